@@ -1,0 +1,6 @@
+// Data embedded into the program at build time.
+#pragma once
+#include <cstdint>
+
+// The song module. Writable: the loader decodes its samples in place.
+extern uint8_t g_embeddedModule[];
