@@ -21,6 +21,9 @@ void PlatFocusNativeWindow(void* native);
 // waitMs for one first when waitMs is non-zero.
 void PlatPumpEvents(uint32_t waitMs);
 uint64_t PlatNowMs();
+// Tells the backend which queue or timer call the program made (the headless
+// backend logs it; the SDL2 backend ignores it).
+void PlatTrace(const char* call);
 
 // Called by backends for every input message (keys, close requests).
 void PlatQueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -161,6 +161,7 @@ BOOL WINAPI GetClientRect(HWND hwnd, RECT* rect)
 
 uintptr_t WINAPI SetTimer(HWND hwnd, uintptr_t id, UINT elapseMs, TIMERPROC)
 {
+    PlatTrace("SetTimer");
     if (PlatWindowFromHandle(hwnd) == nullptr) return 0;
     uint32_t period = elapseMs < 10 ? 10 : elapseMs;  // Windows' floor for timer periods
     for (Timer& t : g_timers) {
@@ -176,6 +177,7 @@ uintptr_t WINAPI SetTimer(HWND hwnd, uintptr_t id, UINT elapseMs, TIMERPROC)
 
 BOOL WINAPI PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags)
 {
+    PlatTrace("PeekMessageA");
     PlatPumpEvents(0);
     MSG m;
     if (!NextMessage(&m, (removeFlags & PM_REMOVE) != 0)) return FALSE;
@@ -221,6 +223,7 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void WINAPI PostQuitMessage(int exitCode)
 {
+    PlatTrace("PostQuitMessage");
     g_quitPosted = true;
     g_quitCode = exitCode;
 }
