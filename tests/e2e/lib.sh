@@ -1,0 +1,45 @@
+# Shared steps of the end-to-end runs under a virtual 640x480 display.
+# Sourced by the run scripts; expects DISPLAY to be set.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits for the demo's window and prints its id.
+demo_window() {
+  local wid
+  wid=$(timeout "${1:-60}" xdotool search --sync --onlyvisible --name '^talus\.mire$' 2>/dev/null | head -n 1) || true
+  [ -n "$wid" ] || fail "the demo's window did not appear"
+  echo "$wid"
+}
+
+# Counts the distinct grey levels on the screen: a drawn scene has many, an
+# empty or uniformly cleared window a few.
+screen_levels() {
+  ffmpeg -loglevel error -f x11grab -video_size 640x480 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt gray - |
+    od -An -tu1 -v | tr -s ' ' '\n' | sed '/^$/d' | sort -u | wc -l
+}
+
+# Waits up to $2 seconds for process $1 to end and prints its exit code.
+wait_exit() {
+  local pid=$1 limit=$2 waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$waited" -ge "$((limit * 10))" ]; then
+      kill -9 "$pid" 2>/dev/null || true
+      fail "the demo did not end within $limit s"
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local rc=0
+  wait "$pid" || rc=$?
+  echo "$rc"
+}
+
+# Focuses the window and presses Escape through the X test extension.
+press_escape() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  xdotool key Escape
+}
+
+check_desktop_mode() {
+  xdpyinfo | grep -q 'dimensions:[[:space:]]*640x480 pixels' || fail "the desktop mode was not restored"
+}
