@@ -1,0 +1,171 @@
+// Pitch effects: arpeggio, portamentos, tone portamento with glissando, vibrato.
+// Sound thread.
+#include <cstdint>
+
+#include "player/effects.h"
+
+static bool MxmLinear(const PlayerState& p)
+{
+    return (p.header.flags & MXM_LINEAR_FREQUENCIES) != 0;
+}
+
+void MxmNoHandler(Channel&) {}
+
+void MxmRowArpeggio(Channel& ch)
+{
+    uint8_t param = g_player->cellParam;
+    ch.arpeggioOffsets[0] = 0;
+    ch.arpeggioOffsets[1] = static_cast<uint8_t>(param >> 4);
+    ch.arpeggioOffsets[2] = static_cast<uint8_t>(param & 15);
+    // Parameter 0 is an empty effect column, not an arpeggio.
+    if (param == 0) ch.activeEffect = MXM_NO_EFFECT;
+}
+
+void MxmTickArpeggio(Channel& ch)
+{
+    const PlayerState& p = *g_player;
+    uint32_t k = ch.arpeggioOffsets[ch.arpeggioIndex];
+    if (MxmLinear(p)) {
+        ch.curPeriod = MxmClampPeriod(ch.curPeriod - 256 * static_cast<int32_t>(k));
+    } else {
+        // The product needs 48 bits before the shift.
+        ch.curPeriod = MxmClampPeriod(static_cast<int32_t>((int64_t{ch.curPeriod} * EXP_TABLE_2[k]) >> 15));
+    }
+    ch.arpeggioIndex = static_cast<uint8_t>((ch.arpeggioIndex + 1) % 3);
+}
+
+void MxmRowPortaUp(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.portaUpSpeed = g_player->cellParam * 16;
+}
+
+void MxmTickPortaUp(Channel& ch)
+{
+    if (g_player->newRow) return;
+    ch.period = MxmClampPeriod(ch.period - ch.portaUpSpeed);
+    ch.curPeriod = ch.period;
+}
+
+void MxmRowPortaDown(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.portaDownSpeed = g_player->cellParam * 16;
+}
+
+void MxmTickPortaDown(Channel& ch)
+{
+    if (g_player->newRow) return;
+    ch.period = MxmClampPeriod(ch.period + ch.portaDownSpeed);
+    ch.curPeriod = ch.period;
+}
+
+void MxmRowTonePorta(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.tonePortaSpeed = g_player->cellParam * 16;
+}
+
+void MxmTickTonePorta(Channel& ch)
+{
+    MxmTonePortaStep(ch);
+}
+
+// The Amiga period of the note nearest to period; the lower note wins a tie.
+static int32_t MxmNearestAmigaNote(int32_t period, int16_t relativePitch)
+{
+    int32_t best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (uint32_t n = 1; n <= MXM_NOTES; n++) {
+        int32_t candidate = static_cast<int32_t>(MxmExpPitch(-MxmLinearNotePeriod(n, relativePitch)));
+        int64_t distance = candidate > period ? int64_t{candidate} - period : int64_t{period} - candidate;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+void MxmTonePortaStep(Channel& ch)
+{
+    const PlayerState& p = *g_player;
+    int32_t period = ch.period;
+    // The slide stops on its target and is not clamped.
+    if (!p.newRow && period != ch.targetPeriod) {
+        if (period > ch.targetPeriod) {
+            period -= ch.tonePortaSpeed;
+            if (period < ch.targetPeriod) period = ch.targetPeriod;
+        } else {
+            period += ch.tonePortaSpeed;
+            if (period > ch.targetPeriod) period = ch.targetPeriod;
+        }
+    }
+    ch.period = period;
+    if (ch.glissando == 0) {
+        ch.curPeriod = period;
+    } else if (MxmLinear(p)) {
+        // Whole semitones of the sample; an exact half goes to the higher period.
+        ch.curPeriod = ((period + ch.relativePitch + 128) >> 8) * 256 - ch.relativePitch;
+    } else {
+        ch.curPeriod = MxmNearestAmigaNote(period, ch.relativePitch);
+    }
+}
+
+void MxmRowVibrato(Channel& ch)
+{
+    uint8_t param = g_player->cellParam;
+    if (param & 15) ch.vibratoDepth = static_cast<uint8_t>((param & 15) * 4);
+    if (param >> 4) ch.vibratoSpeed = static_cast<uint8_t>((param >> 4) * 4);
+}
+
+void MxmTickVibrato(Channel& ch)
+{
+    MxmVibratoStep(ch);
+}
+
+void MxmVibratoStep(Channel& ch)
+{
+    const PlayerState& p = *g_player;
+    int32_t w = p.waveTables[ch.vibratoWaveform & 3][ch.vibratoPos];
+    // Floor division by 8: the shift rounds a negative deviation down.
+    ch.curPeriod = MxmClampPeriod(ch.curPeriod + ((w * ch.vibratoDepth) >> 3));
+    if (!p.newRow) ch.vibratoPos = static_cast<uint8_t>(ch.vibratoPos + ch.vibratoSpeed / 2);
+}
+
+void MxmRowExtraFinePorta(Channel& ch)
+{
+    uint8_t param = g_player->cellParam;
+    uint8_t x = param >> 4, y = param & 15;
+    if (x == 1) {
+        if (y != 0) ch.extraFineUpMemory = y;
+        ch.period = MxmClampPeriod(ch.period - 4 * ch.extraFineUpMemory);
+    } else if (x == 2) {
+        if (y != 0) ch.extraFineDownMemory = y;
+        ch.period = MxmClampPeriod(ch.period + 4 * ch.extraFineDownMemory);
+    } else {
+        return;
+    }
+    ch.curPeriod = ch.period;
+}
+
+void MxmRowFinePortaUp(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.finePortaUpMemory = g_player->cellParam;
+    ch.period = MxmClampPeriod(ch.period - 16 * ch.finePortaUpMemory);
+    ch.curPeriod = ch.period;
+}
+
+void MxmRowFinePortaDown(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.finePortaDownMemory = g_player->cellParam;
+    ch.period = MxmClampPeriod(ch.period + 16 * ch.finePortaDownMemory);
+    ch.curPeriod = ch.period;
+}
+
+void MxmRowGlissando(Channel& ch)
+{
+    ch.glissando = g_player->cellParam;
+}
+
+void MxmRowVibratoWave(Channel& ch)
+{
+    ch.vibratoWaveform = g_player->cellParam & 3;
+}

@@ -1,0 +1,211 @@
+// Volume and panning effects: slides, tremolo, tremor, retriggers, note cut.
+// Sound thread.
+#include "player/effects.h"
+
+static uint8_t MxmMin64(int32_t v)
+{
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 64 ? 64 : v));
+}
+
+// Effects 5, 6 and A share one memory.
+void MxmRowVolumeSlideMemory(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.volumeSlideMemory = g_player->cellParam;
+}
+
+void MxmVolumeSlideStep(Channel& ch)
+{
+    uint8_t m = ch.volumeSlideMemory;
+    if (!g_player->newRow) {
+        // The high nibble (up) wins when both are set.
+        if (m >> 4)
+            ch.volume = MxmMin64(ch.volume + (m >> 4));
+        else
+            ch.volume = MxmMin64(ch.volume - m);
+    }
+    ch.workVolume = ch.volume;
+}
+
+void MxmTickVolumeSlide(Channel& ch)
+{
+    MxmVolumeSlideStep(ch);
+}
+
+void MxmTickTonePortaSlide(Channel& ch)
+{
+    MxmTonePortaStep(ch);
+    MxmVolumeSlideStep(ch);
+}
+
+void MxmTickVibratoSlide(Channel& ch)
+{
+    MxmVibratoStep(ch);
+    MxmVolumeSlideStep(ch);
+}
+
+void MxmRowTremolo(Channel& ch)
+{
+    uint8_t param = g_player->cellParam;
+    if (param & 15) ch.tremoloDepth = static_cast<uint8_t>((param & 15) * 4);
+    if (param >> 4) ch.tremoloSpeed = static_cast<uint8_t>((param >> 4) * 4);
+}
+
+void MxmTickTremolo(Channel& ch)
+{
+    const PlayerState& p = *g_player;
+    int32_t w = p.waveTables[ch.tremoloWaveform & 3][ch.tremoloPos];
+    // Only this tick's volume moves, so the tremolo does not accumulate.
+    ch.workVolume = MxmMin64(ch.workVolume + ((w * ch.tremoloDepth) >> 6));
+    if (!p.newRow) ch.tremoloPos = static_cast<uint8_t>(ch.tremoloPos + ch.tremoloSpeed);
+}
+
+void MxmRowSetPan(Channel& ch)
+{
+    ch.pan = ch.workPan = g_player->cellParam;
+}
+
+void MxmRowSetVolume(Channel& ch)
+{
+    ch.volume = ch.workVolume = MxmMin64(g_player->cellParam);
+}
+
+void MxmRowGlobalVolume(Channel&)
+{
+    g_player->globalVolume = MxmMin64(g_player->cellParam);
+}
+
+void MxmRowGlobalSlide(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.globalSlideMemory = g_player->cellParam;
+}
+
+// Every channel with an active global slide moves the global volume once per tick.
+void MxmTickGlobalSlide(Channel& ch)
+{
+    PlayerState& p = *g_player;
+    if (p.newRow) return;
+    uint8_t m = ch.globalSlideMemory;
+    if (m >> 4)
+        p.globalVolume = MxmMin64(p.globalVolume + (m >> 4));
+    else
+        p.globalVolume = MxmMin64(p.globalVolume - m);
+}
+
+void MxmRowPanSlide(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.panSlideMemory = g_player->cellParam;
+}
+
+void MxmTickPanSlide(Channel& ch)
+{
+    uint8_t m = ch.panSlideMemory;
+    if (!g_player->newRow) {
+        // The high nibble moves left and wins; the low nibble moves right.
+        if (m >> 4)
+            ch.pan = static_cast<uint8_t>(ch.pan > (m >> 4) ? ch.pan - (m >> 4) : 0);
+        else
+            ch.pan = static_cast<uint8_t>(ch.pan + m < 255 ? ch.pan + m : 255);
+    }
+    ch.workPan = ch.pan;
+}
+
+void MxmRowMultiRetrig(Channel& ch)
+{
+    uint8_t param = g_player->cellParam;
+    if (param == 0) return;
+    ch.retrigVolumeCode = param >> 4;
+    ch.retrigInterval = param & 15;
+    ch.retrigCounter = 0;
+}
+
+void MxmTickMultiRetrig(Channel& ch)
+{
+    uint8_t old = ch.retrigCounter;
+    ch.retrigCounter++;
+    // Compared before the increment, with the row tick counted: the first
+    // restart comes on tick y, the later ones every y + 1 ticks.
+    if (old != ch.retrigInterval) return;
+    ch.retrigCounter = 0;
+    ch.startOffset = 0;
+    int32_t v = ch.volume;
+    switch (ch.retrigVolumeCode) {
+    case 0: case 8: return;
+    case 1: v -= 1; break;
+    case 2: v -= 2; break;
+    case 3: v -= 4; break;
+    case 4: v -= 8; break;
+    case 5: v -= 16; break;
+    case 6: v = (v + v / 4) / 2; break;
+    case 7: v = v / 2; break;
+    case 9: v += 1; break;
+    case 10: v += 2; break;
+    case 11: v += 4; break;
+    case 12: v += 8; break;
+    case 13: v += 16; break;
+    case 14: v = v + v / 2; break;
+    default: v = 2 * v; break;
+    }
+    ch.volume = ch.workVolume = MxmMin64(v);
+}
+
+void MxmRowTremor(Channel& ch)
+{
+    uint8_t param = g_player->cellParam;
+    if (param == 0) return;
+    ch.tremorOnTicks = static_cast<uint8_t>((param >> 4) + 1);
+    ch.tremorCycle = static_cast<uint8_t>((param >> 4) + 1 + (param & 15) + 1);
+    ch.tremorCounter = 0;
+}
+
+void MxmTickTremor(Channel& ch)
+{
+    if (ch.tremorCounter >= ch.tremorOnTicks) ch.workVolume = 0;
+    // Row ticks repeat the state of the tick before them.
+    if (!g_player->newRow) {
+        ch.tremorCounter++;
+        if (ch.tremorCounter == ch.tremorCycle) ch.tremorCounter = 0;
+    }
+}
+
+void MxmRowTremoloWave(Channel& ch)
+{
+    ch.tremoloWaveform = g_player->cellParam & 3;
+}
+
+void MxmRowCoarsePan(Channel& ch)
+{
+    uint8_t x = g_player->cellParam;
+    ch.pan = ch.workPan = static_cast<uint8_t>(x * 16 + x);
+}
+
+void MxmRowRetrig(Channel& ch)
+{
+    ch.tickParam = g_player->cellParam;
+}
+
+void MxmTickRetrig(Channel& ch)
+{
+    if (ch.tickParam != 0 && g_player->tickCounter % ch.tickParam == 0) ch.startOffset = 0;
+}
+
+void MxmRowFineVolumeUp(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.fineVolumeUpMemory = g_player->cellParam;
+    ch.volume = ch.workVolume = MxmMin64(ch.volume + ch.fineVolumeUpMemory);
+}
+
+void MxmRowFineVolumeDown(Channel& ch)
+{
+    if (g_player->cellParam != 0) ch.fineVolumeDownMemory = g_player->cellParam;
+    ch.volume = ch.workVolume = MxmMin64(ch.volume - ch.fineVolumeDownMemory);
+}
+
+void MxmRowNoteCut(Channel& ch)
+{
+    ch.tickParam = g_player->cellParam;
+}
+
+void MxmTickNoteCut(Channel& ch)
+{
+    if (!g_player->newRow && g_player->tickCounter == ch.tickParam) ch.volume = ch.workVolume = 0;
+}

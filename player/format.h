@@ -1,0 +1,124 @@
+// The module format: packed little-endian records read in place from the module.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+static_assert(std::endian::native == std::endian::little, "the module is read in place as little-endian records");
+
+// "MXM" and a zero byte, read as one little-endian 32-bit value.
+constexpr uint32_t MXM_MAGIC = 0x004D584D;
+
+// Header flags.
+constexpr uint16_t MXM_LINEAR_FREQUENCIES = 0x0001;
+constexpr uint16_t MXM_KEEP_CHANNEL_PAN = 0x0002;
+constexpr uint16_t MXM_DELTA_SAMPLES = 0x0004;
+
+// Sample flags; SAMPLE_BACKWARD is never stored, the mixer sets it while a voice runs backwards.
+constexpr uint8_t SAMPLE_16BIT = 0x04;
+constexpr uint8_t SAMPLE_LOOP = 0x08;
+constexpr uint8_t SAMPLE_PINGPONG = 0x10;
+constexpr uint8_t SAMPLE_BACKWARD = 0x20;
+
+constexpr uint32_t MXM_MAX_ORDERS = 256;
+constexpr uint32_t MXM_MAX_CHANNELS = 32;
+constexpr uint32_t MXM_MAX_INSTRUMENTS = 128;
+constexpr uint32_t MXM_MAX_PATTERNS = 256;
+constexpr uint32_t MXM_MAX_SAMPLES = 2048;
+constexpr uint32_t MXM_ENVELOPE_POINTS = 12;
+constexpr uint32_t MXM_NOTES = 96;
+constexpr uint8_t NOTE_KEY_OFF = 97;
+
+#pragma pack(push, 1)
+
+struct MxmHeader {
+    uint32_t magic;
+    uint32_t orderCount;
+    uint32_t restartOrder;
+    uint32_t channelCount;
+    uint32_t patternCount;
+    uint32_t instrumentCount;
+    uint8_t initialSpeed;
+    uint8_t initialBpm;
+    uint16_t flags;
+    uint32_t sampleDataOffset;
+    uint32_t sample8Size;
+    uint32_t sample16Count;  // in 16-bit values
+    int32_t periodMin;
+    int32_t periodMax;
+    uint8_t channelPan[32];
+    uint8_t orders[256];
+    uint32_t instrumentOffsets[128];  // instrument n in entry n - 1
+    uint32_t patternOffsets[256];
+    uint32_t sampleOffsets[2048];
+};
+
+struct MxmEnvelopePoint {
+    uint16_t ticks;  // length of the segment to the next point
+    uint16_t value;  // 0..64
+};
+
+// The sample headers follow the 256-byte instrument record; see MxmInstrumentSample.
+struct MxmInstrument {
+    uint32_t sampleCount;
+    uint8_t noteSample[96];
+    uint16_t fadeoutSpeed;
+    uint8_t autoVibratoType;
+    uint8_t autoVibratoSweep;
+    uint8_t autoVibratoDepth;
+    uint8_t autoVibratoRate;
+    uint8_t volEnvLast;
+    uint8_t volEnvSustain;
+    uint8_t volEnvLoopStart;
+    uint8_t volEnvLoopEnd;
+    MxmEnvelopePoint volEnv[12];
+    uint8_t panEnvLast;
+    uint8_t panEnvSustain;
+    uint8_t panEnvLoopStart;
+    uint8_t panEnvLoopEnd;
+    MxmEnvelopePoint panEnv[12];
+    uint8_t reserved[46];
+};
+
+struct MxmSample {
+    uint32_t loopStart;
+    uint32_t sampleEnd;  // loop end for a looped sample, else the length; the guard value sits here
+    uint8_t flags;
+    uint8_t volume;
+    uint8_t panning;
+    int16_t relativePitch;  // 1/256 semitone
+    uint16_t sampleIndex;
+    uint8_t reserved;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(MxmHeader) == 10064);
+static_assert(offsetof(MxmHeader, initialSpeed) == 0x18);
+static_assert(offsetof(MxmHeader, flags) == 0x1A);
+static_assert(offsetof(MxmHeader, periodMax) == 0x2C);
+static_assert(offsetof(MxmHeader, channelPan) == 0x30);
+static_assert(offsetof(MxmHeader, orders) == 0x50);
+static_assert(offsetof(MxmHeader, instrumentOffsets) == 0x150);
+static_assert(offsetof(MxmHeader, patternOffsets) == 0x350);
+static_assert(offsetof(MxmHeader, sampleOffsets) == 0x750);
+static_assert(sizeof(MxmEnvelopePoint) == 4);
+static_assert(sizeof(MxmInstrument) == 256);
+static_assert(offsetof(MxmInstrument, fadeoutSpeed) == 0x64);
+static_assert(offsetof(MxmInstrument, autoVibratoType) == 0x66);
+static_assert(offsetof(MxmInstrument, volEnvLast) == 0x6A);
+static_assert(offsetof(MxmInstrument, volEnv) == 0x6E);
+static_assert(offsetof(MxmInstrument, panEnvLast) == 0x9E);
+static_assert(offsetof(MxmInstrument, panEnv) == 0xA2);
+static_assert(offsetof(MxmInstrument, reserved) == 0xD2);
+static_assert(sizeof(MxmSample) == 16);
+static_assert(offsetof(MxmSample, flags) == 0x8);
+static_assert(offsetof(MxmSample, relativePitch) == 0xB);
+static_assert(offsetof(MxmSample, sampleIndex) == 0xD);
+static_assert(alignof(MxmInstrument) == 1 && alignof(MxmSample) == 1, "records may lie at any byte offset");
+
+inline const MxmSample* MxmInstrumentSample(const MxmInstrument* instrument, uint32_t number)
+{
+    return reinterpret_cast<const MxmSample*>(reinterpret_cast<const uint8_t*>(instrument) + sizeof(MxmInstrument)) +
+           number;
+}

@@ -1,0 +1,87 @@
+// The note trigger: applies one pattern cell to its channel. Sound thread.
+#include "player/internal.h"
+
+constexpr uint8_t EFFECT_TONE_PORTA = 0x03;
+constexpr uint8_t EFFECT_TONE_PORTA_SLIDE = 0x05;
+constexpr uint8_t EFFECT_SAMPLE_OFFSET = 0x09;
+constexpr uint8_t EFFECT_KEY_OFF = 0x14;
+constexpr uint8_t EFFECT_NOTE_DELAY = 0x31;
+
+// Starts the cell's note on the channel's instrument. False when the
+// instrument maps the note to no sample, which ends the trigger.
+static bool MxmStartNote(PlayerState& p, Channel& ch)
+{
+    const MxmInstrument* instrument = p.instruments[ch.instrumentNumber - 1];
+    uint32_t number = instrument->noteSample[p.cellNote - 1];
+    if (number >= instrument->sampleCount) return false;
+    const MxmSample* sample = MxmInstrumentSample(instrument, number);
+    ch.active = 1;
+    ch.sampleData = p.samples[sample->sampleIndex];
+    ch.loopStart = static_cast<int32_t>(sample->loopStart);
+    ch.sampleEnd = static_cast<int32_t>(sample->sampleEnd);
+    ch.sampleFlags = sample->flags;
+    if (p.cellInstrument != 0) {
+        ch.instrumentRecord = instrument;
+        ch.defaultVolume = sample->volume;
+        ch.defaultPan = sample->panning;
+    }
+    ch.relativePitch = sample->relativePitch;
+    ch.period = ch.curPeriod = ch.targetPeriod = MxmNotePeriod(p.cellNote, ch.relativePitch);
+    ch.startOffset = 0;
+    if (p.cellEffect == EFFECT_SAMPLE_OFFSET) {
+        if (p.cellParam != 0) ch.offsetMemory = p.cellParam;
+        ch.startOffset = ch.offsetMemory * 256u;
+    }
+    ch.vibratoPos = ch.tremoloPos = ch.arpeggioIndex = ch.retrigCounter = ch.tremorCounter = 0;
+    return true;
+}
+
+void MxmTriggerCell(Channel& ch)
+{
+    PlayerState& p = *g_player;
+    p.tonePortaCell = 0;
+    p.keyOffCell = 0;
+    if (p.cellEffect == EFFECT_TONE_PORTA || p.cellEffect == EFFECT_TONE_PORTA_SLIDE || p.cellVolume >= 0xF0)
+        p.tonePortaCell = 1;
+    if (p.cellNote == NOTE_KEY_OFF) {
+        p.cellNote = 0;
+        p.keyOffCell = 1;
+        ch.keyOn = 0;
+    }
+    // Notes 98..255 do not exist; they are read as no note rather than indexing
+    // past the instrument's 96-entry note map.
+    if (p.cellNote > MXM_NOTES) p.cellNote = 0;
+    if (p.cellEffect == EFFECT_KEY_OFF && p.cellParam == 0) {
+        p.keyOffCell = 1;
+        ch.keyOn = 0;
+    }
+    if (p.cellInstrument >= 1 && p.cellInstrument <= p.header.instrumentCount) ch.instrumentNumber = p.cellInstrument;
+    if (ch.instrumentNumber == 0) return;
+
+    if (p.cellNote != 0) {
+        if (p.cellInstrument != 0) ch.keyOn = 1;
+        ch.lastNote = p.cellNote;
+        // The note-delay tick handler triggers the note later.
+        if (p.cellEffect == EFFECT_NOTE_DELAY && p.cellParam != 0) return;
+        if (p.tonePortaCell) {
+            // The sample keeps playing; only the slide's goal moves.
+            ch.targetPeriod = MxmNotePeriod(p.cellNote, ch.relativePitch);
+        } else if (!MxmStartNote(p, ch)) {
+            return;
+        }
+    }
+
+    if (ch.keyOn != 0 && p.cellInstrument != 0) {
+        if (p.delayedTrigger != 1) {
+            ch.volume = ch.workVolume = ch.defaultVolume;
+            if ((p.header.flags & MXM_KEEP_CHANNEL_PAN) == 0) ch.pan = ch.workPan = ch.defaultPan;
+        }
+        ch.fadeout = FADEOUT_FULL;
+        ch.autoVibPos = ch.autoVibSweep = 0;
+        ch.volEnvPoint = ch.panEnvPoint = 0;
+        ch.volEnvTick = ch.panEnvTick = 0;
+    }
+    // Key-off on an instrument without a volume envelope cuts the note at once.
+    if (p.keyOffCell && p.cellInstrument == 0 && ch.instrumentRecord != nullptr && ch.instrumentRecord->volEnvLast == 0)
+        ch.fadeout = 0;
+}
