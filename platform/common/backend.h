@@ -25,6 +25,9 @@ uint64_t PlatNowMs();
 // backend logs it; the SDL2 backend ignores it).
 void PlatTrace(const char* call);
 
+// The priority last given to a thread made by CreateThread.
+int PlatThreadPriority(HANDLE thread);
+
 // Called by backends for every input message (keys, close requests).
 void PlatQueueInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The one window this process made, or null.

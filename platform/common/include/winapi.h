@@ -22,7 +22,8 @@ typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef intptr_t INT_PTR;
-typedef long HRESULT;
+typedef int32_t HRESULT;
+typedef unsigned long ULONG;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
 typedef void* LPVOID;
@@ -51,6 +52,8 @@ typedef void* HANDLE;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, uintptr_t, DWORD);
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID);
+typedef intptr_t(WINAPI* FARPROC)();
 
 struct POINT {
     LONG x, y;
@@ -172,6 +175,14 @@ static_assert(sizeof(DEVMODEA) == 156);
 #define SW_SHOWDEFAULT 10
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
+// Threads and waits.
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_HIGHEST 2
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
 // Message boxes.
 #define MB_OK 0x00000000u
 #define MB_ICONERROR 0x00000010u
@@ -224,6 +235,14 @@ BOOL WINAPI SwapBuffers(HDC hdc);
 HGLRC WINAPI wglCreateContext(HDC hdc);
 BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC context);
 BOOL WINAPI wglDeleteContext(HGLRC context);
+
+HMODULE WINAPI LoadLibraryA(LPCSTR name);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+HANDLE WINAPI CreateThread(LPVOID security, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
+                           DWORD flags, DWORD* threadId);
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
+void WINAPI Sleep(DWORD ms);
+DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD ms);
 
 }  // extern "C"
 
