@@ -84,3 +84,9 @@ WriterLayout ModuleLayout(const std::vector<uint8_t>& bytes);
 
 // A one-instrument module with a looped 8-bit sample, for tests that only need a note.
 WriterInstrument SimpleInstrument(uint32_t length = 64, uint8_t flags = SAMPLE_LOOP);
+
+// A song for end-to-end checks and the benchmark: 16 busy channels over four
+// patterns of 64 rows, speed 3 at 125 BPM (3.84 s per order), every sample kind
+// (8- and 16-bit, forward, ping-pong, unlooped), envelopes, auto-vibrato and a
+// spread of effects and volume commands.
+WriterModule BusyModule(uint32_t orders);
