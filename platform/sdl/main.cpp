@@ -15,18 +15,25 @@ bool IsInvisibleDriver(const char* driver)
                                  std::strcmp(driver, "evdev") == 0);
 }
 
+const char* const NO_DISPLAY = "talus-mire: no display available (set DISPLAY or WAYLAND_DISPLAY to run the demo)";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
+    // Checked before SDL looks, so that its drivers' own complaints stay unsaid.
+    if (requested == nullptr && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        std::fprintf(stderr, "%s\n", NO_DISPLAY);
+        return 1;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "talus-mire: no display available (%s)\n", SDL_GetError());
         return 1;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (IsInvisibleDriver(driver) && (requested == nullptr || std::strcmp(requested, driver) != 0)) {
-        std::fprintf(stderr, "talus-mire: no display available (set DISPLAY or WAYLAND_DISPLAY to run the demo)\n");
+        std::fprintf(stderr, "%s\n", NO_DISPLAY);
         SDL_Quit();
         return 1;
     }

@@ -18,7 +18,8 @@ screen_levels() {
     od -An -tu1 -v | tr -s ' ' '\n' | sed '/^$/d' | sort -u | wc -l
 }
 
-# Waits up to $2 seconds for process $1 to end and prints its exit code.
+# Waits up to $2 seconds for process $1 (a child of this shell) to end and
+# leaves its exit code in EXIT_CODE.
 wait_exit() {
   local pid=$1 limit=$2 waited=0
   while kill -0 "$pid" 2>/dev/null; do
@@ -29,9 +30,8 @@ wait_exit() {
     sleep 0.1
     waited=$((waited + 1))
   done
-  local rc=0
-  wait "$pid" || rc=$?
-  echo "$rc"
+  EXIT_CODE=0
+  wait "$pid" || EXIT_CODE=$?
 }
 
 # Focuses the window and presses Escape through the X test extension.
@@ -41,5 +41,7 @@ press_escape() {
 }
 
 check_desktop_mode() {
-  xdpyinfo | grep -q 'dimensions:[[:space:]]*640x480 pixels' || fail "the desktop mode was not restored"
+  local info
+  info=$(xdpyinfo)
+  grep -q 'dimensions:[[:space:]]*640x480 pixels' <<<"$info" || fail "the desktop mode was not restored"
 }

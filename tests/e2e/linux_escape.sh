@@ -16,7 +16,7 @@ sleep 3
 levels=$(screen_levels)
 [ "$levels" -gt 16 ] || fail "the window shows no scene ($levels grey levels)"
 press_escape "$wid"
-rc=$(wait_exit "$pid" 20)
-[ "$rc" -eq 0 ] || fail "exit code $rc after Escape"
+wait_exit "$pid" 20
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Escape"
 check_desktop_mode
 echo "linux demo: window drawn ($levels grey levels), ended on Escape with 0"

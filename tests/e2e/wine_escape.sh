@@ -26,6 +26,6 @@ sleep 4
 levels=$(screen_levels)
 [ "$levels" -gt 16 ] || fail "the window shows no scene ($levels grey levels)"
 press_escape "$wid"
-rc=$(wait_exit "$pid" 30)
-[ "$rc" -eq 0 ] || fail "exit code $rc after Escape"
+wait_exit "$pid" 30
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Escape"
 echo "windows demo under wine: window drawn ($levels grey levels), ended on Escape with 0"
