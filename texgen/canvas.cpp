@@ -15,8 +15,18 @@ void TexFreeCanvas(TextureCanvas* canvas)
 
 void TexApply(TextureCanvas* destination, const TextureCanvas* source)
 {
-    const char mode = g_writeMode;
-    const uint8_t* s = source->bytes;
-    for (int i = 0; i < CANVAS_PIXELS; ++i, s += 3)
-        TexPutPixelMode(destination, i, TexSigned(s[0]), TexSigned(s[1]), TexSigned(s[2]), mode);
+    TexDispatchMode(g_writeMode, [&](auto mode) {
+        constexpr char MODE = decltype(mode)::value;
+        const uint8_t* s = source->bytes;
+        if constexpr (MODE == '=') {
+            // Replace, byte by byte: a channel of 128..255 reads negative and
+            // clamps to 0, one of 0..127 is copied.
+            uint8_t* d = destination->bytes;
+            for (int i = 0; i < CANVAS_BYTES; ++i)
+                d[i] = s[i] < 128 ? s[i] : 0;
+        } else {
+            for (int i = 0; i < CANVAS_PIXELS; ++i, s += 3)
+                TexPutPixelAs<MODE>(destination, i, TexSigned(s[0]), TexSigned(s[1]), TexSigned(s[2]));
+        }
+    });
 }

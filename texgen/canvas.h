@@ -1,6 +1,7 @@
 // The texture canvas, the write modes and the pixel store every operator goes through.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 constexpr int CANVAS_SIZE = 256;                                 // pixels per row and rows
 constexpr int CANVAS_PIXELS = CANVAS_SIZE * CANVAS_SIZE;         // 65536
@@ -50,51 +51,68 @@ inline uint8_t TexClampWide(int64_t v)
     return static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
 }
 
-// TexPutPixel with the mode passed in, so an operator can read the mode once
-// for its whole loop (nothing changes it while an operator runs).
-inline void TexPutPixelMode(TextureCanvas* canvas, int index, int r, int g, int b, char mode)
+// The write of one pixel in a mode known at compile time; operators pick the
+// mode once per call with TexDispatchMode (nothing changes it while an
+// operator runs) so their inner loops carry no mode switch.
+template <char MODE>
+inline void TexPutPixelAs(TextureCanvas* canvas, int index, int r, int g, int b)
 {
     uint8_t* p = canvas->bytes + 3 * index;
-    switch (mode) {
-    case '=':
+    if constexpr (MODE == '=') {
         p[0] = TexClampWide(r);
         p[1] = TexClampWide(g);
         p[2] = TexClampWide(b);
-        break;
-    case '+':
+    } else if constexpr (MODE == '+') {
         p[0] = TexClampWide(int64_t{r} + TexSigned(p[0]));
         p[1] = TexClampWide(int64_t{g} + TexSigned(p[1]));
         p[2] = TexClampWide(int64_t{b} + TexSigned(p[2]));
-        break;
-    case '-':
+    } else if constexpr (MODE == '-') {
         p[0] = TexClampWide(int64_t{r} - TexSigned(p[0]));
         p[1] = TexClampWide(int64_t{g} - TexSigned(p[1]));
         p[2] = TexClampWide(int64_t{b} - TexSigned(p[2]));
-        break;
-    case '*': {
+    } else if constexpr (MODE == '*') {
         const int storedGreen = TexSigned(p[1]);
         p[0] = TexClampWide(int64_t{r} * storedGreen);
         p[1] = TexClampWide(int64_t{g} * storedGreen);
         // Blue scales by the green just written, read signed: a new green of
         // 128 or more reads negative and blanks the blue.
         p[2] = TexClampWide(int64_t{b} * TexSigned(p[1]));
-        break;
-    }
-    case '0':
+    } else if constexpr (MODE == '0') {
         if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
             p[0] = TexClampWide(r);
             p[1] = TexClampWide(g);
             p[2] = TexClampWide(b);
         }
-        break;
-    case '9':
+    } else if constexpr (MODE == '9') {
         if (p[0] == 0) p[0] = TexClampWide(r);
         if (p[1] == 0) p[1] = TexClampWide(g);
         if (p[2] == 0) p[2] = TexClampWide(b);
-        break;
-    default:
-        break;
     }
+    // Any other character leaves the pixel as it is.
+}
+
+template <char MODE>
+using TexMode = std::integral_constant<char, MODE>;
+
+// Calls body(TexMode<m>{}) with m the given mode, or with TexMode<'\0'> for
+// a character that writes nothing.
+template <typename Body>
+inline void TexDispatchMode(char mode, Body&& body)
+{
+    switch (mode) {
+    case '=': body(TexMode<'='>{}); break;
+    case '+': body(TexMode<'+'>{}); break;
+    case '-': body(TexMode<'-'>{}); break;
+    case '*': body(TexMode<'*'>{}); break;
+    case '0': body(TexMode<'0'>{}); break;
+    case '9': body(TexMode<'9'>{}); break;
+    default: body(TexMode<'\0'>{}); break;
+    }
+}
+
+inline void TexPutPixelMode(TextureCanvas* canvas, int index, int r, int g, int b, char mode)
+{
+    TexDispatchMode(mode, [&](auto m) { TexPutPixelAs<decltype(m)::value>(canvas, index, r, g, b); });
 }
 
 // Stores (r, g, b) at pixel index y * 256 + x as g_writeMode says; only the

@@ -23,18 +23,48 @@ void TexPlasma(TextureCanvas* canvas, int periodX, int periodY, int ampX, int am
         py += stepY;
     }
 
+    // The colour of each level c = 0..255. float times int is a
+    // single-precision product: 0.445f * 200 gives 89, not 88.
+    int levelRed[256];
+    int levelGreen[256];
+    int levelBlue[256];
+    for (int c = 0; c < 256; ++c) {
+        levelRed[c] = static_cast<int>(red * c);
+        levelGreen[c] = static_cast<int>(green * c);
+        levelBlue[c] = static_cast<int>(blue * c);
+    }
+
     // Each pixel is written once and reads only itself, so the visiting order
     // does not change the result; rows in the outer loop keep the stores sequential.
-    const char mode = g_writeMode;
-    for (int j = 0; j < CANVAS_SIZE; ++j) {
-        const int rowBase = TexWrap(j + offsetY) * CANVAS_SIZE;
-        for (int i = 0; i < CANVAS_SIZE; ++i) {
-            const int c = TexClamp((alongX[i] + alongY[j]) / 2);
-            // float times int is a single-precision product, as the colour
-            // factors are meant to be applied.
-            TexPutPixelMode(canvas, rowBase + TexWrap(i + offsetX),
-                            static_cast<int>(red * c), static_cast<int>(green * c),
-                            static_cast<int>(blue * c), mode);
+    TexDispatchMode(g_writeMode, [&](auto mode) {
+        constexpr char MODE = decltype(mode)::value;
+        if constexpr (MODE == '=') {
+            // Replacing needs only the clamped bytes of each level.
+            uint8_t level[256][3];
+            for (int c = 0; c < 256; ++c) {
+                level[c][0] = static_cast<uint8_t>(TexClamp(levelRed[c]));
+                level[c][1] = static_cast<uint8_t>(TexClamp(levelGreen[c]));
+                level[c][2] = static_cast<uint8_t>(TexClamp(levelBlue[c]));
+            }
+            for (int j = 0; j < CANVAS_SIZE; ++j) {
+                uint8_t* row = canvas->bytes + TexWrap(j + offsetY) * CANVAS_ROW_BYTES;
+                for (int i = 0; i < CANVAS_SIZE; ++i) {
+                    const uint8_t* colour = level[TexClamp((alongX[i] + alongY[j]) / 2)];
+                    uint8_t* p = row + 3 * TexWrap(i + offsetX);
+                    p[0] = colour[0];
+                    p[1] = colour[1];
+                    p[2] = colour[2];
+                }
+            }
+        } else {
+            for (int j = 0; j < CANVAS_SIZE; ++j) {
+                const int rowBase = TexWrap(j + offsetY) * CANVAS_SIZE;
+                for (int i = 0; i < CANVAS_SIZE; ++i) {
+                    const int c = TexClamp((alongX[i] + alongY[j]) / 2);
+                    TexPutPixelAs<MODE>(canvas, rowBase + TexWrap(i + offsetX), levelRed[c],
+                                        levelGreen[c], levelBlue[c]);
+                }
+            }
         }
-    }
+    });
 }
