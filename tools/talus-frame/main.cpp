@@ -1,0 +1,87 @@
+// talus-frame: draws one scene headlessly from the demo's initial state and
+// writes its last frame as a PNG.
+// Usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/schedule.h"
+#include "glapi.h"
+#include "tools/talus-frame/offscreen.h"
+
+namespace {
+
+const char* USAGE = "usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off]";
+
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "talus-frame: %s\n%s\n", problem.c_str(), USAGE);
+    return 2;
+}
+
+// A whole decimal number in [low, high], or false.
+bool ParseCount(const char* text, long low, long high, long& out)
+{
+    char* end = nullptr;
+    out = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && out >= low && out <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long scene = 0, frames = 0;
+    std::string out;
+    int lighting = -1;  // -1: as the schedule has it for the scene
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) return Usage(option + " needs a value");
+        const char* value = argv[++i];
+        if (option == "--scene") {
+            if (!ParseCount(value, 1, 11, scene)) return Usage(std::string("scene '") + value + "' is not 1 to 11");
+        } else if (option == "--frames") {
+            if (!ParseCount(value, 1, 1000000, frames))
+                return Usage(std::string("frames '") + value + "' is not a count of 1 or more");
+        } else if (option == "--out") {
+            out = value;
+        } else if (option == "--lighting") {
+            if (std::strcmp(value, "on") == 0)
+                lighting = 1;
+            else if (std::strcmp(value, "off") == 0)
+                lighting = 0;
+            else
+                return Usage(std::string("lighting '") + value + "' is not on or off");
+        } else {
+            return Usage("unknown option " + option);
+        }
+    }
+    if (scene == 0) return Usage("--scene is missing");
+    if (frames == 0) return Usage("--frames is missing");
+    if (out.empty()) return Usage("--out is missing");
+
+    std::string error;
+    if (!FrameOpenContext(error)) {
+        std::fprintf(stderr, "talus-frame: %s\n", error.c_str());
+        return 1;
+    }
+    FrameStartUp();
+    const bool lit = lighting < 0 ? FrameScheduledLighting(static_cast<int>(scene)) : lighting == 1;
+    if (lit)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+
+    for (long f = 1; f <= frames; ++f) {
+        SCENE_DRAW[scene]();
+        if (f < frames) FrameSwap();
+    }
+    const FrameImage image = FrameRead();
+    FrameCloseContext();
+    if (!FrameWritePng(out, image, error)) {
+        std::fprintf(stderr, "talus-frame: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
