@@ -198,9 +198,11 @@ MxmCheck MxmValidate(const uint8_t* module, size_t size)
     if (h.initialBpm < 1) return MxmFail("initialBpm: 0, must be at least 1");
 
     MxmSpan data{h.sampleDataOffset, uint64_t{h.sampleDataOffset} + h.sample8Size + 2 * uint64_t{h.sample16Count}};
-    if (data.start < HEADER_BYTES)
+    // An empty block is never read, wherever its offset points.
+    bool hasData = data.end > data.start;
+    if (hasData && data.start < HEADER_BYTES)
         return MxmFail("sampleDataOffset: %u lies inside the 10064-byte header", h.sampleDataOffset);
-    if (data.end > size)
+    if (hasData && data.end > size)
         return MxmFail("sample data: %u bytes of 8-bit and %u 16-bit values at %u end at %llu, past the end of the "
                        "module (%zu bytes)",
                        h.sample8Size, h.sample16Count, h.sampleDataOffset, (unsigned long long)data.end, size);
