@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <type_traits>
 
-constexpr int CANVAS_SIZE = 256;                                 // pixels per row and rows
-constexpr int CANVAS_PIXELS = CANVAS_SIZE * CANVAS_SIZE;         // 65536
-constexpr int CANVAS_ROW_BYTES = CANVAS_SIZE * 3;                // 768
-constexpr int CANVAS_BYTES = CANVAS_PIXELS * 3;                  // 196608
+constexpr int CANVAS_SIZE = 256;                          // pixels per row, and rows
+constexpr int CANVAS_PIXELS = CANVAS_SIZE * CANVAS_SIZE;  // 65536
+constexpr int CANVAS_ROW_BYTES = CANVAS_SIZE * 3;         // 768
+constexpr int CANVAS_BYTES = CANVAS_PIXELS * 3;           // 196608
 
 // 256 rows of 256 RGB pixels, row 0 first in memory; it becomes the texture's
 // row at t = 0, so row 255 is the top of the image as shown.
@@ -110,16 +110,13 @@ inline void TexDispatchMode(char mode, Body&& body)
     }
 }
 
-inline void TexPutPixelMode(TextureCanvas* canvas, int index, int r, int g, int b, char mode)
-{
-    TexDispatchMode(mode, [&](auto m) { TexPutPixelAs<decltype(m)::value>(canvas, index, r, g, b); });
-}
-
-// Stores (r, g, b) at pixel index y * 256 + x as g_writeMode says; only the
-// clamped result is stored. No bounds check.
+// Stores (r, g, b) at pixel index y * 256 + x as g_writeMode, read on every
+// call, says; only the clamped result is stored. No bounds check.
 inline void TexPutPixel(TextureCanvas* canvas, int index, int r, int g, int b)
 {
-    TexPutPixelMode(canvas, index, r, g, b, g_writeMode);
+    TexDispatchMode(g_writeMode, [&](auto mode) {
+        TexPutPixelAs<decltype(mode)::value>(canvas, index, r, g, b);
+    });
 }
 
 // Puts every source pixel, read signed, onto the destination in index order

@@ -6,7 +6,8 @@
 
 namespace {
 
-// Each operator's own phase: phase / period of a full turn, in single precision.
+// The starting phase is phase / period of a full turn, divided in single
+// precision rather than as integers, so any phase shifts the wave.
 float TexWaveStart(int period, int phase)
 {
     return static_cast<float>(phase) / static_cast<float>(period) * TEX_PI * 2.0f;

@@ -101,6 +101,18 @@ TEST_F(TexOperators, WaveRowsShiftsEachRowSidewaysBySineOfTheRow)
     }
 }
 
+TEST_F(TexOperators, WavePhaseIsAFractionOfThePeriod)
+{
+    // Phase 5 of period 10 starts half a turn in, so the shifts run negative
+    // first; an integer phase / period would start at 0 like phase 0 does.
+    CanvasPtr canvas = MakeCanvas(0);
+    FillCoordinates(canvas.get());
+    TexWaveRows(canvas.get(), 10, 20, 5);
+    const int shifts[4] = {0, -11, -19, -19};
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(SourceOf(canvas.get(), 100, y), (Point{100 + shifts[y], y})) << "row " << y;
+}
+
 TEST_F(TexOperators, WaveColumnsDisplacesEachColumnAlongXOnly)
 {
     CanvasPtr canvas = MakeCanvas(0);
