@@ -1,0 +1,95 @@
+// mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]: reads,
+// validates and loads a module, then renders it to a WAV file or plays it.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tools/mxmplay/mxmplay.h"
+
+#if MXMPLAY_EMBEDDED_SONG
+#include "data/embedded.h"
+#endif
+
+static const char USAGE[] = "usage: mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]";
+
+static int Fail(const char* format, const char* a = "", const char* b = "")
+{
+    std::fprintf(stderr, "mxmplay: ");
+    std::fprintf(stderr, format, a, b);
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
+static bool ParseCount(const char* text, uint32_t max, uint32_t& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || text[0] == '-' || v > max) return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+static bool ReadFile(const char* path, std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+int main(int argc, char** argv)
+{
+    MxmplayOptions options;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (std::strcmp(arg, "--wav") == 0) {
+            if (!hasValue) return Fail("--wav needs a file name; %s", USAGE);
+            options.wav = argv[++i];
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            if (!hasValue || !ParseCount(argv[++i], MXMPLAY_MAX_FRAMES, options.frames) || options.frames == 0)
+                return Fail("--frames needs a count of 1..158760000 frames; %s", USAGE);
+        } else if (std::strcmp(arg, "--start-order") == 0) {
+            if (!hasValue || !ParseCount(argv[++i], 255, options.startOrder))
+                return Fail("--start-order needs an order index of 0..255; %s", USAGE);
+        } else if (arg[0] == '-' && arg[1] != 0) {
+            return Fail("unknown option %s; %s", arg, USAGE);
+        } else if (options.module.empty()) {
+            options.module = arg;
+        } else {
+            return Fail("more than one module given (%s); %s", arg, USAGE);
+        }
+    }
+
+    auto state = std::make_unique<PlayerState>();
+    std::vector<uint8_t> bytes;
+    uint8_t* module = nullptr;
+    if (options.module.empty()) {
+#if MXMPLAY_EMBEDDED_SONG
+        module = g_embeddedModule;  // trusted: built into the program
+#else
+        return Fail("no embedded song in this build");
+#endif
+    } else {
+        if (!ReadFile(options.module.c_str(), bytes)) return Fail("cannot read %s: %s", options.module.c_str(), std::strerror(errno));
+        MxmCheck check = MxmValidate(bytes.data(), bytes.size());
+        if (!check.valid) return Fail("%s: %s", options.module.c_str(), check.message);
+        module = bytes.data();
+    }
+    if (MxmLoad(module, state.get()) == 0) return Fail("the module does not load");
+    if (options.startOrder >= state->header.orderCount) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%u, but the module has %u orders", options.startOrder, state->header.orderCount);
+        return Fail("--start-order %s", text);
+    }
+    MxmStart(options.startOrder);
+    return options.wav.empty() ? MxmplayPlayLive(options, *state) : MxmplayRenderWav(options, *state);
+}

@@ -1,0 +1,88 @@
+// Offline rendering into a 16-bit stereo 44100 Hz PCM WAV file.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "tools/mxmplay/mxmplay.h"
+
+constexpr uint32_t BLOCK_FRAMES = 16376;
+
+int16_t MxmplayClamp(int32_t value)
+{
+    if (value > MXMPLAY_CLAMP) return MXMPLAY_CLAMP;
+    if (value < -MXMPLAY_CLAMP) return -MXMPLAY_CLAMP;
+    return static_cast<int16_t>(value);
+}
+
+uint32_t MxmplayNextBlock(const PlayerState& state, uint32_t framesLeft)
+{
+    // With less than a frame of the tick left the next render ticks first: one
+    // frame, so that a change of order shows before more of it is mixed.
+    uint32_t n = state.tickRemainder < 256 ? 1 : state.tickRemainder / 256;
+    if (n > BLOCK_FRAMES) n = BLOCK_FRAMES;
+    return n < framesLeft ? n : framesLeft;
+}
+
+static void Put32(uint8_t* at, uint32_t v)
+{
+    std::memcpy(at, &v, 4);
+}
+
+static void Put16(uint8_t* at, uint16_t v)
+{
+    std::memcpy(at, &v, 2);
+}
+
+static void WavHeader(uint8_t (&h)[44], uint32_t frames)
+{
+    uint32_t dataBytes = frames * 4;
+    std::memcpy(h, "RIFF", 4);
+    Put32(h + 4, 36 + dataBytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    Put32(h + 16, 16);
+    Put16(h + 20, 1);  // PCM
+    Put16(h + 22, 2);
+    Put32(h + 24, MXMPLAY_RATE);
+    Put32(h + 28, MXMPLAY_RATE * 4);
+    Put16(h + 32, 4);
+    Put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    Put32(h + 40, dataBytes);
+}
+
+int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state)
+{
+    FILE* f = std::fopen(options.wav.c_str(), "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "mxmplay: cannot write %s\n", options.wav.c_str());
+        return 1;
+    }
+    uint8_t header[44];
+    WavHeader(header, 0);
+    std::fwrite(header, 1, sizeof header, f);
+
+    bool untilEnd = options.frames == 0;
+    uint32_t total = untilEnd ? MXMPLAY_MAX_FRAMES : options.frames;
+    MxmplayEndWatch watch{state.header.orderCount - 1};
+    std::vector<int32_t> mix(2 * BLOCK_FRAMES);
+    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
+    uint32_t written = 0;
+    while (written < total) {
+        uint32_t n = MxmplayNextBlock(state, total - written);
+        MxmRender(n, mix.data());
+        if (untilEnd && watch.Left(state.orderIndex.load())) break;
+        for (uint32_t i = 0; i < 2 * n; i++) pcm[i] = MxmplayClamp(mix[i]);
+        std::fwrite(pcm.data(), sizeof(int16_t), 2 * n, f);
+        written += n;
+    }
+    WavHeader(header, written);
+    std::fseek(f, 0, SEEK_SET);
+    std::fwrite(header, 1, sizeof header, f);
+    bool ok = std::ferror(f) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "mxmplay: cannot write %s\n", options.wav.c_str());
+        return 1;
+    }
+    return 0;
+}
