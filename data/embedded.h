@@ -3,4 +3,4 @@
 #include <cstdint>
 
 // The song module. Writable: the loader decodes its samples in place.
-extern uint8_t g_embeddedModule[];
+extern uint8_t* const g_embeddedModule;

@@ -1,16 +1,15 @@
-// Test doubles: textures, scenes, mesh, player and sound output as the shell sees them.
+// Test doubles: the textures, the mesh and the scenes as the shell sees them.
+// Each frame is recorded with the state it saw, and advances the angles.
 #include "tests/app/fakes.h"
 
 #include "headless.h"
 #include "player/player.h"
 #include "recgl.h"
 #include "scenes/scenes.h"
-#include "sound/sound.h"
 #include "texgen/texgen.h"
 
 FakeSubsystems g_fake;
 uint32_t g_textureIds[10];
-uint8_t g_embeddedModule[4];
 
 float g_primSize, g_spinA, g_spinB, g_angleX, g_angleY, g_angleZ;
 int32_t g_countdown = 50;
@@ -35,7 +34,9 @@ namespace {
 // A frame as the scenes draw it: it sees the shared state, then advances the angles.
 void Draw(int scene)
 {
-    g_fake.frames.push_back({scene, g_angleX, g_angleY, g_angleZ, g_countdown});
+    g_fake.frames.push_back({scene, g_angleX, g_angleY, g_angleZ, g_countdown,
+                             static_cast<uint32_t>(MxmGetPosition() >> 8),
+                             RecGlGetState().enabled.count(GL_LIGHTING) != 0});
     g_angleX += 1.8f;
     g_angleY += 1.8f;
     g_angleZ += 1.8f;
@@ -54,30 +55,3 @@ void SceneDraw9() { Draw(9); }
 void SceneDraw10() { Draw(10); }
 void SceneDraw11() { Draw(11); }
 
-uint32_t SndOpen(HWND, uint8_t* module)
-{
-    HeadlessNote("SndOpen");
-    ++g_fake.openCalls;
-    return module == g_embeddedModule ? 0xFFFFFFFFu : 0;
-}
-
-void SndClose()
-{
-    HeadlessNote("SndClose");
-    ++g_fake.closeCalls;
-}
-
-void MxmStart(uint32_t order)
-{
-    HeadlessNote("MxmStart");
-    ++g_fake.startCalls;
-    g_fake.startOrder = order;
-}
-
-void MxmStop()
-{
-    HeadlessNote("MxmStop");
-    ++g_fake.stopCalls;
-}
-
-uint16_t MxmGetPosition() { return g_fake.position; }

@@ -1,0 +1,53 @@
+// The demo from the first order to the last on the headless backend: the real
+// player, the sound output in its no-device mode and the embedded song, with
+// the scenes recorded. It must follow the schedule and end by itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "app/schedule.h"
+#include "headless.h"
+#include "recgl.h"
+#include "scripted_sound.h"
+#include "tests/app/fakes.h"
+
+namespace {
+
+TEST(Demo, FollowsTheScheduleFromTheFirstOrderToTheLastAndEnds)
+{
+    HeadlessReset();
+    RecGlReset();
+    ScriptedSoundReset();
+    ScriptedSoundFail(SCRIPTED_LOAD_LIBRARY);  // no device: the song runs as fast as the thread renders
+    FakeReset();
+    std::memset(g_keys, 0, sizeof g_keys);
+    g_frameDue = 1;
+    g_scene = 2;
+    HeadlessSetPassHook([](int pass) {
+        HeadlessAdvanceMs(8);  // a frame every other pass
+        if (pass == 50'000'000) HeadlessPost(WM_KEYDOWN, VK_ESCAPE);
+    });
+    static int instance;
+    int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, SW_SHOW);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "ended by the safety Escape, not by the song";
+    ASSERT_FALSE(g_fake.frames.empty());
+
+    // Each run of frames with the same scene and lighting, in order.
+    std::vector<std::pair<int, bool>> runs;
+    std::vector<bool> orderSeen(ORDER_END, false);
+    for (const FakeFrame& f : g_fake.frames) {
+        if (runs.empty() || runs.back() != std::make_pair(f.scene, f.lit)) runs.push_back({f.scene, f.lit});
+        if (f.order < ORDER_END) orderSeen[f.order] = true;
+    }
+    std::vector<std::pair<int, bool>> expected;
+    for (const SceneScheduleRow& row : SCENE_SCHEDULE) expected.push_back({row.scene, row.lighting});
+    EXPECT_EQ(runs, expected);
+    for (uint32_t order = 0; order < ORDER_END; ++order) EXPECT_TRUE(orderSeen[order]) << "order " << order;
+    EXPECT_EQ(HeadlessGetLog().displayChanges.size(), 2u);  // switched, then restored by the close handler
+}
+
+}  // namespace
