@@ -16,7 +16,7 @@ const char* USAGE = "usage: talus-frame --scene N --frames F --out FILE.png [--l
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "talus-frame: %s\n%s\n", problem.c_str(), USAGE);
+    std::fprintf(stderr, "talus-frame: %s\n", problem.c_str());
     return 2;
 }
 
@@ -35,6 +35,10 @@ int main(int argc, char** argv)
     long scene = 0, frames = 0;
     std::string out;
     int lighting = -1;  // -1: as the schedule has it for the scene
+    if (argc == 1) {
+        std::fprintf(stderr, "%s\n", USAGE);
+        return 2;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return Usage(option + " needs a value");
