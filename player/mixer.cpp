@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "player/internal.h"
+#include "player/mixer_simd.h"
 
 // The play position is one 64-bit fixed-point value: posInt in the high 32 bits,
 // posFrac (2^-32 of a value) in the low 32. A step of 1/1024 value is 2^22 of it.
@@ -68,6 +69,40 @@ static int64_t MxmMixFrames16(const uint8_t* data, int64_t pos, int64_t inc, int
     return pos;
 }
 
+static const bool g_mixAvx2 = MxmHasAvx2();
+
+// A run of frames that all read stored values: eight at a time where the
+// processor allows, the rest one at a time.
+static int64_t MxmMixRun(bool is16, const uint8_t* data, int64_t pos, int64_t inc, int32_t* out, uint32_t count,
+                         int32_t gainL, int32_t gainR)
+{
+    if (g_mixAvx2 && count >= 8) {
+        if (is16) {
+            count -= MxmMixBlocks16Avx2(data, pos, inc, out, count, gainL, gainR);
+        } else {
+            // The 8-bit blocks read from two values below each frame's own, so
+            // frames on values 0 and 1 take the plain loop: a forward run's
+            // first frames, a backward run's last ones.
+            const int64_t low = 2 * POS_ONE;
+            uint32_t plainFirst = 0, blocked = count;
+            if (inc > 0 && pos < low) {
+                int64_t below = (low - pos + inc - 1) / inc;
+                plainFirst = below < count ? static_cast<uint32_t>(below) : count;
+                blocked = count - plainFirst;
+            } else if (inc <= 0) {
+                int64_t above = pos < low ? 0 : (inc == 0 ? count : (pos - low) / -inc + 1);
+                blocked = above < count ? static_cast<uint32_t>(above) : count;
+            }
+            pos = MxmMixFrames8(data, pos, inc, out, plainFirst, gainL, gainR);
+            out += 2 * static_cast<size_t>(plainFirst);
+            uint32_t done = MxmMixBlocks8Avx2(data, pos, inc, out, blocked, gainL, gainR);
+            count -= plainFirst + done;
+        }
+    }
+    return is16 ? MxmMixFrames16(data, pos, inc, out, count, gainL, gainR)
+                : MxmMixFrames8(data, pos, inc, out, count, gainL, gainR);
+}
+
 // One frame whose reads are held to the stored values 0..last: the first frame
 // of a backward run that starts on the guard value itself (its fraction is 0, so
 // the value after the guard never counts), and the frame just below a ping-pong
@@ -109,14 +144,12 @@ static int64_t MxmMixSegment(const Channel& ch, int64_t pos, int64_t inc, int32_
         }
         if (count > 0 && ((pos + static_cast<int64_t>(count - 1) * inc) >> 32) < 0) {
             count--;
-            pos = is16 ? MxmMixFrames16(ch.sampleData, pos, inc, out, count, gainL, gainR)
-                       : MxmMixFrames8(ch.sampleData, pos, inc, out, count, gainL, gainR);
+            pos = MxmMixRun(is16, ch.sampleData, pos, inc, out, count, gainL, gainR);
             MxmMixEdgeFrame(ch, pos, last, out + 2 * static_cast<size_t>(count), gainL, gainR);
             return pos + inc;
         }
     }
-    return is16 ? MxmMixFrames16(ch.sampleData, pos, inc, out, count, gainL, gainR)
-                : MxmMixFrames8(ch.sampleData, pos, inc, out, count, gainL, gainR);
+    return MxmMixRun(is16, ch.sampleData, pos, inc, out, count, gainL, gainR);
 }
 
 // At a loop boundary: wrap or reflect the position. False when the voice ends.

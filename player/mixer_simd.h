@@ -1,0 +1,11 @@
+// The mixer's eight-frame inner loops for processors with AVX2. Each mixes
+// count rounded down to a multiple of 8 frames, advances pos and out past them
+// and returns how many it mixed. Sound thread.
+#pragma once
+#include <cstdint>
+
+bool MxmHasAvx2();
+uint32_t MxmMixBlocks8Avx2(const uint8_t* data, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
+                           int32_t gainL, int32_t gainR);
+uint32_t MxmMixBlocks16Avx2(const uint8_t* data, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
+                            int32_t gainL, int32_t gainR);
