@@ -277,3 +277,45 @@ TEST(Mixer, UnusualVoicesNeitherSpinNorReadOutsideTheSample)
         EXPECT_EQ(ch.active, 1);
     }
 }
+
+TEST(Mixer, LongRunsMatchAFrameByFrameModel)
+{
+    // Whatever the inner loop (plain or eight frames at a time), every frame is
+    // the interpolation at its own position, for both widths and directions.
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
+    for (int round = 0; round < 200; round++) {
+        MixRig rig;
+        bool is16 = round % 2 == 0, backward = round % 4 >= 2;
+        std::vector<int32_t> values;
+        for (int i = 0; i < 6000; i++)
+            values.push_back(is16 ? static_cast<int32_t>(next() % 65536) - 32768 : static_cast<int32_t>(next() % 256) - 128);
+        Voice v{.flags = static_cast<uint8_t>((is16 ? SAMPLE_16BIT : 0) | SAMPLE_PINGPONG | (backward ? SAMPLE_BACKWARD : 0)),
+                .sampleEnd = backward ? 0 : 5999,
+                .loopStart = backward ? 5999 : 0,
+                .step = static_cast<uint16_t>(2 * (1 + next() % (round < 100 ? 1024 : 4000))),
+                .posInt = static_cast<int32_t>(backward ? 5998 - next() % 8 : next() % 8),
+                .posFrac = next() % 1024,
+                .volume = static_cast<uint16_t>(next() % 256),
+                .pan = static_cast<uint8_t>(next() % 256)};
+        const uint8_t* data = is16 ? rig.Samples16(values) : rig.Samples8(values);
+        rig.Set(0, data, v);
+        uint32_t frames = static_cast<uint32_t>(5990ull * 1024 / v.step) - 2;
+        if (frames > 3000) frames = 3000;
+        std::vector<int32_t> out(2 * frames);
+        MxmMixChunk(frames, out.data());
+
+        int64_t pos = int64_t{v.posInt} * (int64_t{1} << 32) + (int64_t{v.posFrac} << 22);
+        int64_t inc = (backward ? -int64_t{v.step} : int64_t{v.step}) << 22;
+        int32_t scale = is16 ? 1 : 256;
+        int32_t gainL = v.volume * (255 - v.pan) * scale, gainR = v.volume * v.pan * scale;
+        for (uint32_t i = 0; i < frames; i++, pos += inc) {
+            int32_t p = static_cast<int32_t>(pos >> 32);
+            int64_t f = (pos >> 16) & 0xFFFF;
+            int64_t a = values[p], b = values[p + 1];
+            int32_t value = static_cast<int32_t>(a + (((b - a) * f) >> 16));
+            ASSERT_EQ(out[2 * i], (value * gainL) >> 16) << "round " << round << " frame " << i;
+            ASSERT_EQ(out[2 * i + 1], (value * gainR) >> 16) << "round " << round << " frame " << i;
+        }
+    }
+}
