@@ -34,7 +34,8 @@ void MeshComputeNormalsOf(const MeshFace* faces, int faceCount, const MeshVertex
 }
 
 // The array is taken once and kept for the life of the process; a second
-// call recomputes into the same one.
+// call recomputes into the same one. If the allocation fails, new throws and
+// the demo ends at start-up: no frame with the mesh could be drawn without it.
 void MeshComputeNormals()
 {
     if (g_normals == nullptr) g_normals = new MeshNormal[MESH_NORMAL_SLOTS];

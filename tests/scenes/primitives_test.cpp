@@ -210,19 +210,16 @@ TEST_F(SceneTest, ClusterPlacesThreeCubesFromTheIdentity)
 
 TEST_F(SceneTest, AnglesAdvanceBySingleStepsWithoutWrapping)
 {
-    struct Case {
-        int frames;
-    };
-    for (Case c : {Case{1}, Case{200}, Case{1000}}) {
+    for (int frames : {1, 200, 1000}) {
         SceneTestReset();
-        float expected = 0.0f;
-        for (int i = 0; i < c.frames; ++i) {
+        float expected = 0.0f;  // the single-precision sum of the steps
+        for (int i = 0; i < frames; ++i) {
             SceneAdvanceAngles();
             expected += 1.8f;
         }
         for (float angle : {g_spinA, g_spinB, g_angleX, g_angleY, g_angleZ})
-            EXPECT_EQ(angle, expected) << c.frames << " frames";
-        EXPECT_NEAR(g_angleY, 1.8 * c.frames, 0.01 * c.frames) << "no wrap to 360";
+            EXPECT_EQ(angle, expected) << frames << " frames";
+        EXPECT_NEAR(g_angleY, 1.8 * frames, 0.01 * frames) << "no wrap to 360";
     }
     EXPECT_TRUE(RecGlCalls().empty());
 }
