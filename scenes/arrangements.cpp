@@ -1,7 +1,7 @@
 // The arrangements built from the primitives: the tile lattice, the cube grids and the cube cluster.
 #include "glapi.h"
+#include "scenes/frame.h"
 #include "scenes/scenes.h"
-#include "texgen/texgen.h"
 
 namespace {
 
@@ -66,9 +66,8 @@ void SceneDrawCubeCluster()
     glTranslatef(0.0f, 0.0f, -1.0f);
     glRotatef(g_spinA, 1.0f, 0.0f, 0.0f);
     glRotatef(g_spinB, 0.0f, 1.0f, 0.0f);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBindTexture(GL_TEXTURE_2D, g_textureIds[2]);
+    SceneAdditiveUntested();
+    SceneBindTexture(2);
     g_primSize = 0.2f;
     SceneDrawCube();
 
