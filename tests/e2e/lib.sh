@@ -45,3 +45,24 @@ check_desktop_mode() {
   info=$(xdpyinfo)
   grep -q 'dimensions:[[:space:]]*640x480 pixels' <<<"$info" || fail "the desktop mode was not restored"
 }
+
+# Starts a private PulseAudio with a null sink (a real-time device that plays
+# into nothing) for this run; stopped when the script exits.
+start_null_sink() {
+  export XDG_RUNTIME_DIR
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  chmod 700 "$XDG_RUNTIME_DIR"
+  pulseaudio -D -n --exit-idle-time=-1 --log-target=stderr --log-level=0 \
+    --load="module-null-sink sink_name=null rate=44100" --load="module-native-protocol-unix" 2>/dev/null ||
+    fail "PulseAudio did not start"
+  trap 'pulseaudio --kill 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  local i
+  for i in $(seq 50); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "PulseAudio does not answer"
+}
+
+# Counts the streams playing into the null sink.
+sink_streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The Windows program under Wine in a virtual 640x480 display. With a
+# PulseAudio null sink it plays through DirectSound in real time from order 0
+# and ends by itself with 0 at the last order; a second run ends on Escape with
+# 0. Without any sound server it runs silent and still ends by itself.
+set -euo pipefail
+exe=$1
+prefix=$2
+mode=$3  # sink | silent
+if [ -z "${TALUS_E2E_DISPLAY:-}" ]; then
+  exec env TALUS_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
+fi
+. "$(dirname "$0")/lib.sh"
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+export WINEPREFIX=$prefix WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || fail "no Wine prefix at $WINEPREFIX (the escape test makes it)"
+
+if [ "$mode" = sink ]; then
+  start_null_sink
+else
+  # No server to reach: DirectSound finds no device.
+  export PULSE_SERVER=unix:/nonexistent
+fi
+
+start=$(date +%s)
+timeout 600 wine "$exe" 2>/dev/null &
+pid=$!
+demo_window 60 >/dev/null
+if [ "$mode" = sink ]; then
+  sleep 5
+  [ "$(sink_streams)" -ge 1 ] || fail "DirectSound is not playing into the sink"
+fi
+wait_exit "$pid" 610
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE at the end of the song"
+took=$(($(date +%s) - start))
+echo "windows under wine ($mode): ended by itself with 0 after $took s"
+
+if [ "$mode" = sink ]; then
+  timeout 120 wine "$exe" 2>/dev/null &
+  pid=$!
+  wid=$(demo_window 60)
+  sleep 4
+  press_escape "$wid"
+  wait_exit "$pid" 30
+  [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Escape"
+  echo "windows under wine (sink): a second run ended on Escape with 0"
+fi
