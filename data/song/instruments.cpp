@@ -1,0 +1,331 @@
+// The song's eleven instruments: their envelopes and the recipes that draw their
+// samples. Compiled into songbuild; nothing here runs in the demo.
+//
+// Tuning. A note n of an instrument with relative pitch r plays its sample at
+// 8363 * 2^((n - 49) / 12 + r / 3072) values per second (the player's step is
+// that rate in 1/1024 of a value per output frame, rounded down to an even
+// number). A waveform whose period is P values therefore sounds that rate / P.
+// The bass (instrument 4) fixes the song's pitch: its 384-value loop holds two
+// periods, so note 49 sounds 73.3 Hz, and that is the song's C-2. Every other
+// pitched instrument is drawn so that a note sounds the note of the same name,
+// whole octaves apart:
+//
+//   instrument  note 49 sounds  period in values         off by (mean over the song's notes)
+//   1 lead      C-4 (293 Hz)    5664 / 296 (ping-pong)   +0.3 cents
+//   4 bass      C-2 (73.3 Hz)   384 / 2                  0
+//   5 pad       C-3 (147 Hz)    12458 / 221 (ping-pong)  +3.4 cents
+//   7 strings   C-3             1942 / 43 (ping-pong)    -2.6 cents
+//   8 voices    C-3             2624 / 58 (ping-pong)    -5.6 cents
+//   9 strings   C-3             1222 / 27 (ping-pong)    -6.3 cents
+//   10 strings  C-4             2012 / 89 (ping-pong)    -4.5 cents
+//   11 pluck    C-5 (587 Hz)    438 / 31 (ping-pong)     +10 cents
+//
+// A ping-pong loop from a to b plays a, ..., b, ..., a, ... so a sum of cosines
+// that all peak at a, with frequencies that are whole multiples of 1 / (2 (b - a))
+// cycles per value, is symmetric about both ends and plays exactly as if it ran
+// on forwards: the loop turns without a kink. That is why those periods are
+// 2 (b - a) / j. A forward loop needs whole periods, hence the bass's 384 / 2.
+// The drums (2, 3, 6) are unpitched.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/songbuild/recipe.h"
+#include "tools/songbuild/synth.h"
+
+namespace {
+
+// Raised-cosine ramp from 0 at n = 0 to 1 at n = length.
+double Ramp(double n, double length)
+{
+    if (n >= length) return 1.0;
+    if (n <= 0) return 0.0;
+    return 0.5 - 0.5 * SynthCos(SYNTH_PI * n / length);
+}
+
+// A random sign per partial keeps the peak of a cosine sum low: with all signs
+// equal every partial would peak together at the loop start.
+double Sign(SynthNoise& noise)
+{
+    return (SynthNext(noise) & 0x10000) ? 1.0 : -1.0;
+}
+
+// Scales values so that the loop's (or the whole sample's) peak is `peak`.
+void Normalise(std::vector<double>& values, size_t begin, double peak)
+{
+    double found = SynthPeak(values, begin, values.size());
+    double before = SynthPeak(values, 0, begin);
+    SynthScale(values, peak / std::max(found, before));
+}
+
+// One layer of a ping-pong tone: harmonics h = 1, 2, ... of the frequency
+// j / (2 * loopLength), up to `highest` cycles per value, amplitude weight(h).
+void AddLayer(std::vector<SynthPartial>& partials, const SongInstrumentFrame& frame, int j, double gain, double highest,
+              double (*weight)(int h), SynthNoise& noise)
+{
+    double base = j / (2.0 * (frame.sampleEnd - frame.loopStart));
+    for (int h = 1; h * base <= highest; h++)
+        partials.push_back({h * base, gain * weight(h) * Sign(noise), 0.0});
+}
+
+// Ping-pong tone: the partials as cosines peaking at the loop start, faded in
+// over the values before it (the value just below the loop start is read when
+// the loop turns there, so the fade ends one value earlier).
+void RenderPingPong(const SongInstrumentFrame& frame, std::vector<double>& values,
+                    const std::vector<SynthPartial>& partials, double peak)
+{
+    SynthAddPartials(values, partials, frame.loopStart);
+    double fade = frame.loopStart > 1 ? frame.loopStart - 1.0 : 1.0;
+    for (size_t n = 0; n < frame.loopStart; n++) values[n] *= Ramp(static_cast<double>(n), fade);
+    Normalise(values, frame.loopStart, peak);
+}
+
+// --- 1: lead. Three slightly detuned layers of a hollow saw (odd harmonics
+// stronger), about 6 cents apart, so the lead shimmers while it holds.
+double LeadWeight(int h)
+{
+    return (h % 2 ? 1.0 : 0.55) / h;
+}
+
+void RenderLead(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    SynthNoise noise{101};
+    std::vector<SynthPartial> partials;
+    AddLayer(partials, frame, 296, 1.0, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 295, 0.75, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 297, 0.75, 0.42, LeadWeight, noise);
+    RenderPingPong(frame, values, partials, 0.92);
+}
+
+// --- 2: kick, drawn for note 49 (8355 values per second): a sine that falls
+// from 200 Hz to 48 Hz with a short click, high-passed so that it has no
+// offset, and faded to zero before the sample ends.
+void RenderKick(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    const double rate = 8355.0;
+    SynthNoise noise{202};
+    double click = 0;
+    for (size_t n = 0; n < values.size(); n++) {
+        double t = n / rate;
+        double phase = 2 * SYNTH_PI * (48.0 * t + 152.0 * 0.024 * (1.0 - SynthExp(-t / 0.024)));
+        double body = SynthSin(phase) * (1.0 - SynthExp(-t / 0.0006)) * SynthExp(-t / 0.15);
+        click += 0.45 * (SynthUniform(noise) - click);
+        double x = 1.25 * (body + 0.35 * click * SynthExp(-t / 0.0015));
+        x = std::max(-1.0, std::min(1.0, x));
+        values[n] = x * (1.5 - 0.5 * x * x) * Ramp(static_cast<double>(n), 3);  // soft saturation for punch
+    }
+    SynthHighPass(values, 1.0 - SynthExp(-2 * SYNTH_PI * 22.0 / rate));
+    size_t tail = 220;
+    for (size_t n = values.size() - tail; n < values.size(); n++)
+        values[n] *= Ramp(static_cast<double>(values.size() - 1 - n), tail);
+    Normalise(values, 0, 0.97);
+    (void)frame;
+}
+
+// --- 3: snare and open hat. A burst of noise over a falling 220 Hz body, which
+// crossfades into a 28-value loop of bright random harmonics: a snare's buzz at
+// notes near 64, a metallic sizzle at notes near 76.
+void RenderSnare(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    SynthNoise noise{303};
+    const size_t loop = frame.sampleEnd - frame.loopStart;
+    std::vector<double> ring(loop, 0.0);
+    for (size_t h = 1; 2 * h < loop; h++) {
+        double amplitude = (0.35 + 0.65 * h / (loop / 2.0)) * (0.5 + 0.5 * (SynthUniform(noise) + 1) / 2);
+        double phase = SYNTH_PI * SynthUniform(noise);
+        for (size_t m = 0; m < loop; m++)
+            ring[m] += amplitude * SynthCos(2 * SYNTH_PI * h * m / static_cast<double>(loop) + phase);
+    }
+    double ringPeak = SynthPeak(ring, 0, loop);
+    const double ringLevel = 0.2;
+    const double crossfade = 80;
+    double bodyPhase = 0;
+    for (size_t n = 0; n < values.size(); n++) {
+        double tone = ringLevel * ring[(n + loop - frame.loopStart % loop) % loop] / ringPeak;
+        if (n >= frame.loopStart) {
+            values[n] = tone;
+            continue;
+        }
+        bodyPhase += 2 * SYNTH_PI * (0.021 + 0.009 * SynthExp(-static_cast<double>(n) / 60.0));
+        double burst = 0.8 * SynthUniform(noise) * SynthExp(-static_cast<double>(n) / 130.0) +
+                       0.6 * SynthSin(bodyPhase) * SynthExp(-static_cast<double>(n) / 85.0);
+        double c = Ramp(n - (frame.loopStart - crossfade), crossfade);
+        values[n] = ((1 - c) * burst + c * tone) * Ramp(static_cast<double>(n), 4);
+    }
+    Normalise(values, 0, 0.95);
+}
+
+// --- 4: bass. A sawtooth whose brightness falls over the first 1709 values
+// (a filter sweep drawn into the sample) and then holds, so the loop of two
+// periods repeats a constant wave.
+void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    const double period = (frame.sampleEnd - frame.loopStart) / 2.0;
+    const double attack = frame.loopStart;
+    for (size_t n = 0; n < values.size(); n++) {
+        double g = n < attack ? (1.0 - n / attack) * (1.0 - n / attack) * (1.0 - n / attack) : 0.0;  // 1 -> 0, flat at the loop
+        double cutoff = 5.0 + 23.0 * g;
+        double sum = 0;
+        for (int h = 1; h <= 48; h++) {
+            double q = h / cutoff;
+            double amplitude = (h == 1 ? 1.6 : 1.0) / h / std::sqrt(1 + q * q * q * q);
+            amplitude *= 1 + 0.7 * SynthExp(-(h - cutoff) * (h - cutoff) / 3.0);
+            sum += amplitude * SynthSin(2 * SYNTH_PI * h * n / period);
+        }
+        values[n] = sum * (0.82 + 0.18 * g) * Ramp(static_cast<double>(n), 24);
+    }
+    Normalise(values, 0, 0.95);
+}
+
+// --- 5: pad. Three layers of a soft sawtooth 8 cents apart and a faint octave
+// 4 cents sharp: a wide, slowly beating chord pad.
+double PadWeight(int h)
+{
+    return 1.0 / h / std::sqrt(1 + (h / 6.0) * (h / 6.0));
+}
+
+void RenderPad(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    SynthNoise noise{505};
+    std::vector<SynthPartial> partials;
+    AddLayer(partials, frame, 221, 1.0, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 220, 0.8, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 222, 0.8, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 443, 0.3, 0.40, PadWeight, noise);
+    RenderPingPong(frame, values, partials, 0.92);
+}
+
+// --- 6: closed hat, and at low notes the noise layer of the snare: bright
+// noise with a few metallic square partials, decaying within the sample.
+void RenderHat(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    SynthNoise noise{606};
+    const double metal[] = {0.0731, 0.1083, 0.1317, 0.1861, 0.1922, 0.2847};
+    for (size_t n = 0; n < values.size(); n++) {
+        double m = 0;
+        for (double f : metal) m += SynthSin(2 * SYNTH_PI * f * n) > 0 ? 1.0 : -1.0;
+        values[n] = 0.8 * SynthUniform(noise) + 0.08 * m;
+    }
+    SynthHighPass(values, 0.35);
+    for (size_t n = 0; n < values.size(); n++)
+        values[n] *= Ramp(static_cast<double>(n), 3) * SynthExp(-static_cast<double>(n) / 110.0) *
+                     Ramp(static_cast<double>(values.size() - 1 - n), 40);
+    Normalise(values, 0, 0.95);
+    (void)frame;
+}
+
+// --- 7 to 10: the string section. Each plays one voice of the chords with the
+// instrument's auto-vibrato; the bow's swell is drawn into the values before the
+// loop, and a faint detuned octave layer (2j + 1) gives the ensemble its beat.
+double StringWeight(int h)
+{
+    return 1.0 / h * (h <= 4 ? 1.0 : 0.8);
+}
+
+double ViolinWeight(int h)
+{
+    return (h % 2 ? 1.0 : 0.7) / h;
+}
+
+// Voices: two vowel-like peaks on a sawtooth, near the 3rd and 7th harmonic.
+double VoiceWeight(int h)
+{
+    double f1 = SynthExp(-(h - 3.0) * (h - 3.0) / 2.5);
+    double f2 = 0.6 * SynthExp(-(h - 7.0) * (h - 7.0) / 4.0);
+    return (0.25 / h + f1 + f2);
+}
+
+void RenderSection(const SongInstrumentFrame& frame, std::vector<double>& values, int j, double (*weight)(int h),
+                   uint32_t seed)
+{
+    SynthNoise noise{seed};
+    std::vector<SynthPartial> partials;
+    AddLayer(partials, frame, j, 1.0, 0.42, weight, noise);
+    AddLayer(partials, frame, 2 * j + 1, 0.18, 0.42, weight, noise);
+    AddLayer(partials, frame, 2 * j - 1, 0.18, 0.42, weight, noise);
+    SynthAddPartials(values, partials, frame.loopStart);
+    // The swell: slow at first, level by the loop start.
+    double length = frame.loopStart - 1.0;
+    for (size_t n = 0; n < frame.loopStart; n++) {
+        double a = Ramp(static_cast<double>(n), length);
+        values[n] *= a * a * (3 - 2 * a);
+    }
+    Normalise(values, frame.loopStart, 0.92);
+}
+
+void RenderStringsLow(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    RenderSection(frame, values, 43, StringWeight, 707);
+}
+
+void RenderVoices(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    RenderSection(frame, values, 58, VoiceWeight, 808);
+}
+
+void RenderStringsMid(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    RenderSection(frame, values, 27, StringWeight, 909);
+}
+
+void RenderStringsHigh(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    RenderSection(frame, values, 89, ViolinWeight, 1010);
+}
+
+// --- 11: pluck for the arpeggios: a mallet-like tone of five partials. Its
+// panning envelope sweeps each group of four notes across the stereo field.
+double PluckWeight(int h)
+{
+    const double w[] = {0, 1.0, 0.32, 0.3, 0.12, 0.08};
+    return h <= 5 ? w[h] : 0.0;
+}
+
+void RenderPluck(const SongInstrumentFrame& frame, std::vector<double>& values)
+{
+    SynthNoise noise{1111};
+    std::vector<SynthPartial> partials;
+    AddLayer(partials, frame, 31, 1.0, 0.42, PluckWeight, noise);
+    RenderPingPong(frame, values, partials, 0.92);
+}
+
+}  // namespace
+
+// clang-format off
+const SongRecipe SONG_RECIPES[SONG_INSTRUMENTS] = {
+    // 1: lead. Opens in 6 ticks, holds at 48; released, it pulses in eighth notes
+    // (12 ticks a cycle) while the fadeout takes 5 seconds. The panning sways
+    // across a bar (96 ticks) and on across legato notes.
+    {"lead",
+     {{{1, 24}, {5, 64}, {6, 48}, {6, 40}, {6, 14}, {0, 40}}, 2, 3, 5},
+     {{{6, 32}, {48, 14}, {48, 50}, {1, 14}, {1, 32}, {0, 32}}, 255, 1, 3},
+     RenderLead, false},
+    {"kick", {}, {}, RenderKick, true},
+    // 3: snare and open hat; a key off lets the sizzle die away.
+    {"snare",
+     {{{2, 64}, {2, 46}, {3, 30}, {3, 14}, {4, 6}, {6, 2}, {0, 0}}, 2, 0, 255},
+     {},
+     RenderSnare, false},
+    {"bass", {}, {}, RenderBass, false},
+    // 5: pad. Swells in over 30 ticks; released, it dies away over about 2 seconds.
+    {"pad",
+     {{{30, 0}, {20, 64}, {30, 36}, {40, 12}, {0, 0}}, 1, 0, 255},
+     {},
+     RenderPad, false},
+    {"hat",
+     {{{1, 64}, {2, 48}, {2, 16}, {0, 0}}, 1, 0, 255},
+     {},
+     RenderHat, false},
+    // 7 to 10: hold while the key is down, fade over 24 ticks after it.
+    {"strings low", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsLow, false},
+    {"voices", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderVoices, false},
+    {"strings mid", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsMid, false},
+    {"strings high", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsHigh, false},
+    // 11: pluck. Dies away over four sixteenth notes to a faint 10; notes without
+    // an instrument continue the envelopes, so a group of four decays and sweeps
+    // from left to right.
+    {"pluck",
+     {{{1, 64}, {4, 52}, {8, 34}, {12, 18}, {0, 10}}, 255, 0, 255},
+     {{{4, 24}, {10, 8}, {10, 56}, {4, 40}, {0, 8}}, 255, 1, 4},
+     RenderPluck, false},
+};
+// clang-format on
