@@ -8,7 +8,8 @@
 // The bass (instrument 4) fixes the song's pitch: its 384-value loop holds two
 // periods, so note 49 sounds 73.3 Hz, and that is the song's C-2. Every other
 // pitched instrument is drawn so that a note sounds the note of the same name,
-// whole octaves apart:
+// whole octaves apart, except the pluck: its short loop offers no period within
+// 10 cents of a C, so it sounds a fifth above the written note:
 //
 //   instrument  note 49 sounds  period in values         off by (mean over the song's notes)
 //   1 lead      C-4 (293 Hz)    5664 / 296 (ping-pong)   +0.3 cents
@@ -18,7 +19,7 @@
 //   8 voices    C-3             2624 / 58 (ping-pong)    -5.6 cents
 //   9 strings   C-3             1222 / 27 (ping-pong)    -6.3 cents
 //   10 strings  C-4             2012 / 89 (ping-pong)    -4.5 cents
-//   11 pluck    C-5 (587 Hz)    438 / 31 (ping-pong)     +10 cents
+//   11 pluck    G-4 (439 Hz)    438 / 23 (ping-pong)     -5.8 cents
 //
 // A ping-pong loop from a to b plays a, ..., b, ..., a, ... so a sum of cosines
 // that all peak at a, with frequencies that are whole multiples of 1 / (2 (b - a))
@@ -121,35 +122,36 @@ void RenderKick(const SongInstrumentFrame& frame, std::vector<double>& values)
     (void)frame;
 }
 
-// --- 3: snare and open hat. A burst of noise over a falling 220 Hz body, which
-// crossfades into a 28-value loop of bright random harmonics: a snare's buzz at
-// notes near 64, a metallic sizzle at notes near 76.
+// --- 3: snare and open hat. A burst of noise over a 28-value loop of random
+// harmonics that sounds from the first value on and settles to a steady level
+// at the loop: at note 56 the loop is the snare's 230 Hz body and buzz, at
+// notes near 76 a metallic sizzle for the open hat.
 void RenderSnare(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{303};
     const size_t loop = frame.sampleEnd - frame.loopStart;
     std::vector<double> ring(loop, 0.0);
     for (size_t h = 1; 2 * h < loop; h++) {
-        double amplitude = (0.35 + 0.65 * h / (loop / 2.0)) * (0.5 + 0.5 * (SynthUniform(noise) + 1) / 2);
+        double amplitude = (0.6 + 0.4 * h / (loop / 2.0)) * (0.5 + 0.25 * (SynthUniform(noise) + 1));
         double phase = SYNTH_PI * SynthUniform(noise);
         for (size_t m = 0; m < loop; m++)
             ring[m] += amplitude * SynthCos(2 * SYNTH_PI * h * m / static_cast<double>(loop) + phase);
     }
     double ringPeak = SynthPeak(ring, 0, loop);
-    const double ringLevel = 0.2;
+    const double attack = frame.loopStart;
+    const double ringLevel = 0.32;
     const double crossfade = 80;
-    double bodyPhase = 0;
     for (size_t n = 0; n < values.size(); n++) {
-        double tone = ringLevel * ring[(n + loop - frame.loopStart % loop) % loop] / ringPeak;
+        double tone = ring[(n + loop - frame.loopStart % loop) % loop] / ringPeak;
         if (n >= frame.loopStart) {
-            values[n] = tone;
+            values[n] = ringLevel * tone;
             continue;
         }
-        bodyPhase += 2 * SYNTH_PI * (0.021 + 0.009 * SynthExp(-static_cast<double>(n) / 60.0));
-        double burst = 0.8 * SynthUniform(noise) * SynthExp(-static_cast<double>(n) / 130.0) +
-                       0.6 * SynthSin(bodyPhase) * SynthExp(-static_cast<double>(n) / 85.0);
-        double c = Ramp(n - (frame.loopStart - crossfade), crossfade);
-        values[n] = ((1 - c) * burst + c * tone) * Ramp(static_cast<double>(n), 4);
+        double rest = 1.0 - n / attack;  // 1 -> 0, flat at the loop start
+        double ringEnvelope = ringLevel + (0.55 - ringLevel) * rest * rest;
+        double noiseEnvelope = 0.9 * SynthExp(-static_cast<double>(n) / 110.0) *
+                               (1.0 - Ramp(n - (attack - crossfade), crossfade));
+        values[n] = (noiseEnvelope * SynthUniform(noise) + ringEnvelope * tone) * Ramp(static_cast<double>(n), 3);
     }
     Normalise(values, 0, 0.95);
 }
@@ -272,19 +274,19 @@ void RenderStringsHigh(const SongInstrumentFrame& frame, std::vector<double>& va
     RenderSection(frame, values, 89, ViolinWeight, 1010);
 }
 
-// --- 11: pluck for the arpeggios: a mallet-like tone of five partials. Its
+// --- 11: pluck for the arpeggios: a mallet-like tone of six partials. Its
 // panning envelope sweeps each group of four notes across the stereo field.
 double PluckWeight(int h)
 {
-    const double w[] = {0, 1.0, 0.32, 0.3, 0.12, 0.08};
-    return h <= 5 ? w[h] : 0.0;
+    const double w[] = {0, 1.0, 0.32, 0.3, 0.12, 0.08, 0.05};
+    return h <= 6 ? w[h] : 0.0;
 }
 
 void RenderPluck(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{1111};
     std::vector<SynthPartial> partials;
-    AddLayer(partials, frame, 31, 1.0, 0.42, PluckWeight, noise);
+    AddLayer(partials, frame, 23, 1.0, 0.42, PluckWeight, noise);
     RenderPingPong(frame, values, partials, 0.92);
 }
 
@@ -292,11 +294,11 @@ void RenderPluck(const SongInstrumentFrame& frame, std::vector<double>& values)
 
 // clang-format off
 const SongRecipe SONG_RECIPES[SONG_INSTRUMENTS] = {
-    // 1: lead. Opens in 6 ticks, holds at 48; released, it pulses in eighth notes
+    // 1: lead. Opens in 6 ticks, holds at 56; released, it pulses in eighth notes
     // (12 ticks a cycle) while the fadeout takes 5 seconds. The panning sways
     // across a bar (96 ticks) and on across legato notes.
     {"lead",
-     {{{1, 24}, {5, 64}, {6, 48}, {6, 40}, {6, 14}, {0, 40}}, 2, 3, 5},
+     {{{1, 24}, {5, 64}, {6, 56}, {6, 44}, {6, 16}, {0, 44}}, 2, 3, 5},
      {{{6, 32}, {48, 14}, {48, 50}, {1, 14}, {1, 32}, {0, 32}}, 255, 1, 3},
      RenderLead, false},
     {"kick", {}, {}, RenderKick, true},

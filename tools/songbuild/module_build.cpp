@@ -59,7 +59,8 @@ static bool WriteEnvelope(const SongEnvelope& envelope, const SongEnvelopeShape&
                     std::to_string(list[i].second);
             return false;
         }
-        points[i].ticks = last ? 0 : list[i].first;
+        // The single point of a missing envelope keeps its 1 tick, as that form is written.
+        points[i].ticks = last && list.size() > 1 ? 0 : list[i].first;
         points[i].value = list[i].second;
     }
     fields[0] = static_cast<uint8_t>(list.size() - 1);
