@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tools/talus-frame/offscreen.h"
+#include "tools/common/offscreen.h"
 
 bool FrameWritePng(const std::string& path, const FrameImage& image, std::string& error)
 {

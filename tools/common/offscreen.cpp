@@ -1,6 +1,6 @@
 // The offscreen GL context behind the headless frames, through SDL2's
 // offscreen video driver, which draws into an EGL pbuffer with Mesa.
-#include "tools/talus-frame/offscreen.h"
+#include "tools/common/offscreen.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 #include "app/schedule.h"
 #include "glapi.h"
 #include "scenes/scenes.h"
-#include "tools/talus-frame/offscreen.h"
+#include "tools/common/offscreen.h"
 
 // The shell globals the schedule code touches; no window or main loop runs here.
 int32_t g_scene = 2;

@@ -1,0 +1,37 @@
+// Headless rendering for tools, tests and benchmarks: a GL context without a
+// display, the demo's start-up GL state in it, and PNG files of frames.
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int FRAME_WIDTH = 640;
+constexpr int FRAME_HEIGHT = 480;
+
+// An RGB image, 3 bytes a pixel, its top row first.
+struct FrameImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// Opens a double-buffered GL compatibility context with a 16-bit depth buffer
+// and a 640x480 drawable through SDL's offscreen driver (EGL, Mesa), whatever
+// the environment asks for. False with a one-line reason on failure.
+bool FrameOpenContext(std::string& error);
+void FrameCloseContext();
+void FrameSwap();
+
+// The start-up the demo runs before its first frame: the shell's GL
+// initialisation and resize to 640x480, the textures and the mesh normals.
+void FrameStartUp();
+
+// GL_LIGHTING as the schedule sets it for the first order that shows `scene`.
+bool FrameScheduledLighting(int scene);
+
+// Reads the back buffer of the finished frame, flipped upright.
+FrameImage FrameRead();
+
+bool FrameWritePng(const std::string& path, const FrameImage& image, std::string& error);
+bool FrameReadPng(const std::string& path, FrameImage& image, std::string& error);

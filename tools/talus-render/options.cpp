@@ -1,0 +1,95 @@
+// talus-render's command line.
+#include <cstring>
+
+#include "tools/talus-render/capture.h"
+
+const char CAPTURE_USAGE[] =
+    "usage: talus-render OUT.mp4 | --png-dir DIR [--from SECONDS] [--to SECONDS] [--module FILE] [--pcm FILE] "
+    "[--log FILE]";
+
+namespace {
+
+constexpr uint64_t MAX_SECONDS = 3600;
+
+// A time like 12, 12.5 or 0.016 in whole microseconds; times are kept in
+// integers so that a frame boundary given in seconds is met exactly.
+bool ParseSeconds(const char* text, uint64_t& us)
+{
+    uint64_t whole = 0, fraction = 0, scale = 1000000;
+    const char* p = text;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+        if (whole > MAX_SECONDS) return false;
+    }
+    if (*p == '.') {
+        ++p;
+        if (*p < '0' || *p > '9') return false;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (scale == 1) return false;  // finer than a microsecond
+            scale /= 10;
+            fraction += static_cast<uint64_t>(*p - '0') * scale;
+        }
+    }
+    if (*p != '\0') return false;
+    us = whole * 1000000 + fraction;
+    return us <= MAX_SECONDS * 1000000;
+}
+
+bool Fail(std::string& error, const std::string& problem)
+{
+    error = problem;
+    return false;
+}
+
+}  // namespace
+
+uint32_t CaptureFrameAt(uint64_t us)
+{
+    return static_cast<uint32_t>((us + CAPTURE_FRAME_US - 1) / CAPTURE_FRAME_US);
+}
+
+bool CaptureParseOptions(int argc, char** argv, CaptureOptions& options, std::string& error)
+{
+    if (argc == 1) return Fail(error, "no output given");
+    bool haveTo = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-') {
+            if (i + 1 >= argc) return Fail(error, arg + " needs a value");
+            const char* value = argv[++i];
+            if (arg == "--from" || arg == "--to") {
+                uint64_t us = 0;
+                if (!ParseSeconds(value, us))
+                    return Fail(error, arg + " '" + value + "' is not a time of 0 to 3600 seconds (like 12 or 3.5)");
+                if (arg == "--from") {
+                    options.fromUs = us;
+                } else {
+                    options.toUs = us;
+                    haveTo = true;
+                }
+            } else if (arg == "--png-dir") {
+                options.pngDir = value;
+            } else if (arg == "--module") {
+                options.module = value;
+            } else if (arg == "--pcm") {
+                options.pcm = value;
+            } else if (arg == "--log") {
+                options.log = value;
+            } else {
+                return Fail(error, "unknown option " + arg);
+            }
+            if (*value == '\0') return Fail(error, arg + " needs a value");
+        } else if (options.out.empty()) {
+            options.out = arg;
+        } else {
+            return Fail(error, "more than one output given (" + options.out + " and " + arg + ")");
+        }
+    }
+    if (options.out.empty() && options.pngDir.empty()) return Fail(error, "no output given");
+    if (!options.out.empty() && !options.pngDir.empty())
+        return Fail(error, "give either OUT.mp4 or --png-dir DIR, not both");
+    if (haveTo && CaptureFrameAt(options.toUs) <= CaptureFrameAt(options.fromUs))
+        return Fail(error, "--from to --to holds no frame (frames are 16 ms apart)");
+    return true;
+}
