@@ -156,9 +156,11 @@ void RenderSnare(const SongInstrumentFrame& frame, std::vector<double>& values)
     Normalise(values, 0, 0.95);
 }
 
-// --- 4: bass. A sawtooth whose brightness falls over the first 1709 values
-// (a filter sweep drawn into the sample) and then holds, so the loop of two
-// periods repeats a constant wave.
+// --- 4: bass. A sawtooth whose brightness and level fall over the first 1709
+// values (a plucked filter sweep drawn into the sample) and then hold, so the
+// loop of two periods repeats a constant wave. The bass has no envelope: a new
+// note cuts the old one where it stands, and the settled level keeps that cut
+// small while the pluck keeps the eighth notes punchy.
 void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     const double period = (frame.sampleEnd - frame.loopStart) / 2.0;
@@ -173,7 +175,7 @@ void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
             amplitude *= 1 + 0.7 * SynthExp(-(h - cutoff) * (h - cutoff) / 3.0);
             sum += amplitude * SynthSin(2 * SYNTH_PI * h * n / period);
         }
-        values[n] = sum * (0.82 + 0.18 * g) * Ramp(static_cast<double>(n), 24);
+        values[n] = sum * (0.5 + 0.5 * g) * Ramp(static_cast<double>(n), 24);
     }
     Normalise(values, 0, 0.95);
 }
