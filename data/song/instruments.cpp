@@ -2,24 +2,27 @@
 // samples. Compiled into songbuild; nothing here runs in the demo.
 //
 // Tuning. A note n of an instrument with relative pitch r plays its sample at
-// 8363 * 2^((n - 49) / 12 + r / 3072) values per second (the player's step is
+// 8363 * 2^((n - 49) / 12 + r / 3072) values per second; the player's step is
 // that rate in 1/1024 of a value per output frame, rounded down to an even
-// number). A waveform whose period is P values therefore sounds that rate / P.
+// number, which makes every note a few cents flat, more so at low rates. A
+// waveform whose period is P values therefore sounds about that rate / P.
 // The bass (instrument 4) fixes the song's pitch: its 384-value loop holds two
 // periods, so note 49 sounds 73.3 Hz, and that is the song's C-2. Every other
 // pitched instrument is drawn so that a note sounds the note of the same name,
 // whole octaves apart, except the pluck: its short loop offers no period within
-// 10 cents of a C, so it sounds a fifth above the written note:
+// 10 cents of a C, so it sounds a fifth above the written note. The periods are
+// chosen so that, with the player's rounding, the instruments agree within a
+// few cents over the notes the song plays:
 //
-//   instrument  note 49 sounds  period in values         off by (mean over the song's notes)
-//   1 lead      C-4 (293 Hz)    5664 / 296 (ping-pong)   +0.3 cents
-//   4 bass      C-2 (73.3 Hz)   384 / 2                  0
-//   5 pad       C-3 (147 Hz)    12458 / 221 (ping-pong)  +3.4 cents
-//   7 strings   C-3             1942 / 43 (ping-pong)    -2.6 cents
-//   8 voices    C-3             2624 / 58 (ping-pong)    -5.6 cents
-//   9 strings   C-3             1222 / 27 (ping-pong)    -6.3 cents
-//   10 strings  C-4             2012 / 89 (ping-pong)    -4.5 cents
-//   11 pluck    G-4 (439 Hz)    438 / 23 (ping-pong)     -5.8 cents
+//   instrument  note 49 sounds  period in values         drawn      as played (mean)
+//   1 lead      C-4 (293 Hz)    5664 / 295 (ping-pong)   -5.5 cents  -8.6 cents
+//   4 bass      C-2 (73.3 Hz)   384 / 2                  0           -4.3
+//   5 pad       C-3 (147 Hz)    12458 / 220 (ping-pong)  -4.4        -8.2
+//   7 strings   C-3             1942 / 43 (ping-pong)    -2.6        -7.5
+//   8 voices    C-3             2624 / 58 (ping-pong)    -5.6        -9.6
+//   9 strings   C-3             1222 / 27 (ping-pong)    -6.3        -10.5
+//   10 strings  C-4             2012 / 89 (ping-pong)    -4.5        -7.6
+//   11 pluck    G-4 (439 Hz)    438 / 23 (ping-pong)     -5.8        -10.5
 //
 // A ping-pong loop from a to b plays a, ..., b, ..., a, ... so a sum of cosines
 // that all peak at a, with frequencies that are whole multiples of 1 / (2 (b - a))
@@ -91,9 +94,9 @@ void RenderLead(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{101};
     std::vector<SynthPartial> partials;
-    AddLayer(partials, frame, 296, 1.0, 0.42, LeadWeight, noise);
-    AddLayer(partials, frame, 295, 0.75, 0.42, LeadWeight, noise);
-    AddLayer(partials, frame, 297, 0.75, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 295, 1.0, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 294, 0.75, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 296, 0.75, 0.42, LeadWeight, noise);
     RenderPingPong(frame, values, partials, 0.92);
 }
 
@@ -191,10 +194,10 @@ void RenderPad(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{505};
     std::vector<SynthPartial> partials;
-    AddLayer(partials, frame, 221, 1.0, 0.40, PadWeight, noise);
-    AddLayer(partials, frame, 220, 0.8, 0.40, PadWeight, noise);
-    AddLayer(partials, frame, 222, 0.8, 0.40, PadWeight, noise);
-    AddLayer(partials, frame, 443, 0.3, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 220, 1.0, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 219, 0.8, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 221, 0.8, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 441, 0.3, 0.40, PadWeight, noise);
     RenderPingPong(frame, values, partials, 0.92);
 }
 
