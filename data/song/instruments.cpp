@@ -169,7 +169,8 @@ void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
     const double period = (frame.sampleEnd - frame.loopStart) / 2.0;
     const double attack = frame.loopStart;
     for (size_t n = 0; n < values.size(); n++) {
-        double g = n < attack ? (1.0 - n / attack) * (1.0 - n / attack) * (1.0 - n / attack) : 0.0;  // 1 -> 0, flat at the loop
+        double rest = n < attack ? 1.0 - n / attack : 0.0;
+        double g = rest * rest * rest;  // 1 -> 0, flat at the loop
         double cutoff = 5.0 + 23.0 * g;
         double sum = 0;
         for (int h = 1; h <= 48; h++) {

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
+#include <string>
 
 #include <unistd.h>
 
@@ -14,7 +14,8 @@ TEST(SongBuild, RebuildingFromTheSourceReproducesTheCommittedModule)
 {
     std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("song_build_test_" + std::to_string(getpid()) + ".mxm");
-    std::string command = std::string("\"") + SONGBUILD_PATH + "\" \"" + SONG_ROOT "/data/song\" \"" + out.string() + "\"";
+    std::string command =
+        std::string("\"") + SONGBUILD_PATH + "\" \"" + SONG_ROOT "/data/song\" \"" + out.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<uint8_t> built = ReadFileBytes(out.string());
     std::filesystem::remove(out);
@@ -27,7 +28,8 @@ TEST(SongBuild, RebuildingFromTheSourceReproducesTheCommittedModule)
 
 TEST(SongBuild, AMissingPatternFileIsNamed)
 {
-    std::filesystem::path out = std::filesystem::temp_directory_path() / ("song_build_test_missing_" + std::to_string(getpid()) + ".mxm");
+    std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("song_build_test_missing_" + std::to_string(getpid()) + ".mxm");
     std::string command = std::string("\"") + SONGBUILD_PATH + "\" /nonexistent/song \"" + out.string() + "\" 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

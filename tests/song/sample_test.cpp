@@ -102,7 +102,8 @@ TEST(SongSamples, LoopsTurnWithoutAStep)
             EXPECT_LE(std::abs(v[s.loopStart - 1] - v[s.loopStart + 1]), 1);
         } else {
             int largest = 0;
-            for (uint32_t k = s.loopStart; k + 1 < s.sampleEnd; k++) largest = std::max(largest, std::abs(v[k + 1] - v[k]));
+            for (uint32_t k = s.loopStart; k + 1 < s.sampleEnd; k++)
+                largest = std::max(largest, std::abs(v[k + 1] - v[k]));
             EXPECT_LE(std::abs(v[s.loopStart] - v[s.sampleEnd - 1]), largest) << "the jump back to the loop start";
         }
     }

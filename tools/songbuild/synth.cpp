@@ -73,8 +73,10 @@ double SynthTriangular(SynthNoise& noise)
 void SynthAddPartials(std::vector<double>& out, const std::vector<SynthPartial>& partials, double reference)
 {
     for (const SynthPartial& p : partials) {
-        for (size_t n = 0; n < out.size(); n++)
-            out[n] += p.amplitude * SynthCos(2 * SYNTH_PI * p.frequency * (static_cast<double>(n) - reference) + p.phase);
+        for (size_t n = 0; n < out.size(); n++) {
+            double cycles = p.frequency * (static_cast<double>(n) - reference);
+            out[n] += p.amplitude * SynthCos(2 * SYNTH_PI * cycles + p.phase);
+        }
     }
 }
 
