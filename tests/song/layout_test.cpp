@@ -7,6 +7,9 @@
 #include "player/player.h"
 #include "tests/song/song_module.h"
 
+// The records are packed, so their fields are compared as values (a leading +):
+// a reference to a field may not be aligned.
+
 namespace {
 
 constexpr uint32_t MODULE_BYTES = 41244;
@@ -67,16 +70,16 @@ void ExpectEnvelope(const char* name, uint8_t last, uint8_t sustain, uint8_t loo
         EXPECT_EQ(loopStart, expected.loopStart);
     }
     if (expected.points == 1) {
-        EXPECT_EQ(points[0].ticks, 1);
-        EXPECT_EQ(points[0].value, neutral);
+        EXPECT_EQ(+points[0].ticks, 1);
+        EXPECT_EQ(+points[0].value, neutral);
         return;
     }
     for (uint32_t i = 0; i <= last && i < 12; i++) {
-        EXPECT_LE(points[i].value, 64) << "point " << i;
+        EXPECT_LE(+points[i].value, 64) << "point " << i;
         if (i < last) {
-            EXPECT_GE(points[i].ticks, 1) << "point " << i;
+            EXPECT_GE(+points[i].ticks, 1) << "point " << i;
         } else {
-            EXPECT_EQ(points[i].ticks, 0) << "the last point";
+            EXPECT_EQ(+points[i].ticks, 0) << "the last point";
         }
     }
 }
@@ -89,27 +92,27 @@ TEST(SongLayout, HeaderHoldsTheSongsFigures)
     ASSERT_EQ(m.size(), MODULE_BYTES);
     EXPECT_EQ(0, std::memcmp(m.data(), "MXM\0", 4));
     MxmHeader h = ReadHeader(m);
-    EXPECT_EQ(h.orderCount, 38u);
-    EXPECT_EQ(h.restartOrder, 0u);
-    EXPECT_EQ(h.channelCount, 16u);
-    EXPECT_EQ(h.patternCount, 10u);
-    EXPECT_EQ(h.instrumentCount, 11u);
-    EXPECT_EQ(h.initialSpeed, 3);
-    EXPECT_EQ(h.initialBpm, 125);
-    EXPECT_EQ(h.flags, MXM_LINEAR_FREQUENCIES | MXM_DELTA_SAMPLES);
-    EXPECT_EQ(h.sampleDataOffset, 19964u);
-    EXPECT_EQ(h.sample8Size, 21280u);
-    EXPECT_EQ(h.sample16Count, 0u);
-    EXPECT_EQ(h.periodMin, -18432);
-    EXPECT_EQ(h.periodMax, 24576);
-    for (uint32_t c = 0; c < 32; c++) EXPECT_EQ(h.channelPan[c], 128) << "channel " << c;
-    for (uint32_t i = 0; i < 256; i++) EXPECT_EQ(h.orders[i], i < 38 ? ORDERS[i] : 0) << "order " << i;
+    EXPECT_EQ(+h.orderCount, 38u);
+    EXPECT_EQ(+h.restartOrder, 0u);
+    EXPECT_EQ(+h.channelCount, 16u);
+    EXPECT_EQ(+h.patternCount, 10u);
+    EXPECT_EQ(+h.instrumentCount, 11u);
+    EXPECT_EQ(+h.initialSpeed, 3);
+    EXPECT_EQ(+h.initialBpm, 125);
+    EXPECT_EQ(+h.flags, MXM_LINEAR_FREQUENCIES | MXM_DELTA_SAMPLES);
+    EXPECT_EQ(+h.sampleDataOffset, 19964u);
+    EXPECT_EQ(+h.sample8Size, 21280u);
+    EXPECT_EQ(+h.sample16Count, 0u);
+    EXPECT_EQ(+h.periodMin, -18432);
+    EXPECT_EQ(+h.periodMax, 24576);
+    for (uint32_t c = 0; c < 32; c++) EXPECT_EQ(+h.channelPan[c], 128) << "channel " << c;
+    for (uint32_t i = 0; i < 256; i++) EXPECT_EQ(+h.orders[i], i < 38 ? ORDERS[i] : 0) << "order " << i;
     for (uint32_t n = 1; n <= 128; n++)
-        EXPECT_EQ(h.instrumentOffsets[n - 1], n <= 11 ? 0x2750 + 272 * (n - 1) : 0) << "instrument " << n;
+        EXPECT_EQ(+h.instrumentOffsets[n - 1], n <= 11 ? 0x2750 + 272 * (n - 1) : 0) << "instrument " << n;
     for (uint32_t p = 0; p < 256; p++)
-        EXPECT_EQ(h.patternOffsets[p], p < 10 ? PATTERN_OFFSETS[p] : 0) << "pattern " << p;
+        EXPECT_EQ(+h.patternOffsets[p], p < 10 ? PATTERN_OFFSETS[p] : 0) << "pattern " << p;
     for (uint32_t i = 0; i < 2048; i++)
-        EXPECT_EQ(h.sampleOffsets[i], i < 11 ? INSTRUMENTS[i].sampleOffset : 0) << "sample " << i;
+        EXPECT_EQ(+h.sampleOffsets[i], i < 11 ? INSTRUMENTS[i].sampleOffset : 0) << "sample " << i;
 }
 
 TEST(SongLayout, InstrumentsMatchTheTableColumnByColumn)
@@ -122,27 +125,27 @@ TEST(SongLayout, InstrumentsMatchTheTableColumnByColumn)
         uint32_t offset = h.instrumentOffsets[n - 1];
         MxmInstrument ins = ReadInstrument(m, offset);
         MxmSample s = ReadSample(m, offset);
-        EXPECT_EQ(ins.sampleCount, 1u);
-        for (uint32_t note = 0; note < 96; note++) EXPECT_EQ(ins.noteSample[note], 0) << "note " << note + 1;
-        EXPECT_EQ(ins.fadeoutSpeed, row.fadeoutSpeed);
-        EXPECT_EQ(ins.autoVibratoType, 0);
-        EXPECT_EQ(ins.autoVibratoSweep, 0);
-        EXPECT_EQ(ins.autoVibratoDepth, row.autoVibrato ? 7 : 0);
-        EXPECT_EQ(ins.autoVibratoRate, row.autoVibrato ? 29 : 0);
+        EXPECT_EQ(+ins.sampleCount, 1u);
+        for (uint32_t note = 0; note < 96; note++) EXPECT_EQ(+ins.noteSample[note], 0) << "note " << note + 1;
+        EXPECT_EQ(+ins.fadeoutSpeed, row.fadeoutSpeed);
+        EXPECT_EQ(+ins.autoVibratoType, 0);
+        EXPECT_EQ(+ins.autoVibratoSweep, 0);
+        EXPECT_EQ(+ins.autoVibratoDepth, row.autoVibrato ? 7 : 0);
+        EXPECT_EQ(+ins.autoVibratoRate, row.autoVibrato ? 29 : 0);
         ExpectEnvelope("volume", ins.volEnvLast, ins.volEnvSustain, ins.volEnvLoopStart, ins.volEnvLoopEnd,
                        ins.volEnv, row.volume, 64);
         ExpectEnvelope("panning", ins.panEnvLast, ins.panEnvSustain, ins.panEnvLoopStart, ins.panEnvLoopEnd,
                        ins.panEnv, row.panning, 32);
         for (uint8_t byte : ins.reserved) EXPECT_EQ(byte, 0);
-        EXPECT_EQ(s.sampleIndex, row.sampleIndex);
-        EXPECT_EQ(h.sampleOffsets[s.sampleIndex], row.sampleOffset);
-        EXPECT_EQ(s.loopStart, row.loopStart);
-        EXPECT_EQ(s.sampleEnd, row.sampleEnd);
-        EXPECT_EQ(s.flags, row.flags);
-        EXPECT_EQ(s.volume, 64);
-        EXPECT_EQ(s.panning, 128);
-        EXPECT_EQ(s.relativePitch, row.relativePitch);
-        EXPECT_EQ(s.reserved, 0);
+        EXPECT_EQ(+s.sampleIndex, row.sampleIndex);
+        EXPECT_EQ(+h.sampleOffsets[s.sampleIndex], row.sampleOffset);
+        EXPECT_EQ(+s.loopStart, row.loopStart);
+        EXPECT_EQ(+s.sampleEnd, row.sampleEnd);
+        EXPECT_EQ(+s.flags, row.flags);
+        EXPECT_EQ(+s.volume, 64);
+        EXPECT_EQ(+s.panning, 128);
+        EXPECT_EQ(+s.relativePitch, row.relativePitch);
+        EXPECT_EQ(+s.reserved, 0);
         // Each sample's share of the block runs to the next sample or the block's end.
         uint32_t next = n < 11 ? INSTRUMENTS[n].sampleOffset : h.sampleDataOffset + h.sample8Size;
         EXPECT_EQ(next - row.sampleOffset, row.storedValues);
