@@ -300,12 +300,15 @@ void RenderPluck(const SongInstrumentFrame& frame, std::vector<double>& values)
 
 // clang-format off
 const SongRecipe SONG_RECIPES[SONG_INSTRUMENTS] = {
-    // 1: lead. Opens in 6 ticks, holds at 56; released, it pulses in eighth notes
-    // (12 ticks a cycle) while the fadeout takes 5 seconds. The panning sways
-    // across a bar (96 ticks) and on across legato notes.
+    // 1: lead. Opens in 6 ticks and holds at 56; released, it dies away over 20
+    // ticks. Its volume loop (points 3 to 5) ends on the last point, which the
+    // envelope never leaves, so the loop never repeats. The panning sways across
+    // a bar (48 + 48 ticks, from point 3 back to point 1) and on across legato
+    // notes; point 3 lasts 2 ticks, as a loop end of 1 tick is passed before the
+    // loop is taken.
     {"lead",
-     {{{1, 24}, {5, 64}, {6, 56}, {6, 44}, {6, 16}, {0, 44}}, 2, 3, 5},
-     {{{6, 32}, {48, 14}, {48, 50}, {1, 14}, {1, 32}, {0, 32}}, 255, 1, 3},
+     {{{1, 24}, {5, 64}, {4, 56}, {6, 36}, {10, 14}, {0, 0}}, 2, 3, 5},
+     {{{6, 32}, {48, 14}, {48, 50}, {2, 14}, {1, 32}, {0, 32}}, 255, 1, 3},
      RenderLead, false},
     {"kick", {}, {}, RenderKick, true},
     // 3: snare and open hat; a key off lets the sizzle die away.
@@ -330,10 +333,11 @@ const SongRecipe SONG_RECIPES[SONG_INSTRUMENTS] = {
     {"strings high", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsHigh, false},
     // 11: pluck. Dies away over four sixteenth notes to a faint 10; notes without
     // an instrument continue the envelopes, so a group of four decays and sweeps
-    // from left to right.
+    // left, right and back to the middle. The panning loop (points 1 to 4) ends on
+    // the last point, so the sweep runs once per group and rests in the middle.
     {"pluck",
      {{{1, 64}, {4, 52}, {8, 34}, {12, 18}, {0, 10}}, 255, 0, 255},
-     {{{4, 24}, {10, 8}, {10, 56}, {4, 40}, {0, 8}}, 255, 1, 4},
+     {{{4, 24}, {10, 8}, {10, 56}, {4, 40}, {0, 32}}, 255, 1, 4},
      RenderPluck, false},
 };
 // clang-format on
