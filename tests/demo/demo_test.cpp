@@ -3,7 +3,9 @@
 // the scenes recorded. It must follow the schedule and end by itself.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "headless.h"
 #include "recgl.h"
 #include "scripted_sound.h"
+#include "sound/sound.h"
 #include "tests/app/fakes.h"
 
 namespace {
@@ -26,9 +29,19 @@ TEST(Demo, FollowsTheScheduleFromTheFirstOrderToTheLastAndEnds)
     std::memset(g_keys, 0, sizeof g_keys);
     g_frameDue = 1;
     g_scene = 2;
+    // The song may advance only as fast as the main loop looks at it: each
+    // sound cycle (2048 frames, 46 ms of music) waits for four passes, which
+    // draw two frames.
+    static std::atomic<int> passes{0};
+    passes = 0;
     HeadlessSetPassHook([](int pass) {
         HeadlessAdvanceMs(8);  // a frame every other pass
+        passes = pass;
         if (pass == 50'000'000) HeadlessPost(WM_KEYDOWN, VK_ESCAPE);
+    });
+    ScriptedSoundSetSleepHook([](int) {
+        int until = passes.load() + 4;
+        while (passes.load() < until && g_sound.stopFlag.load() == 0) std::this_thread::yield();
     });
     static int instance;
     int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, nullptr, SW_SHOW);
