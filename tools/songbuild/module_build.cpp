@@ -18,7 +18,9 @@ static void Put(std::vector<uint8_t>& bytes, size_t at, const void* data, size_t
     std::memcpy(bytes.data() + at, data, size);
 }
 
-std::vector<int8_t> SongRenderSample(uint32_t instrument)
+// The sample values of one instrument as the player sees them after the load:
+// sampleEnd values and the guard.
+static std::vector<int8_t> SongRenderSample(uint32_t instrument)
 {
     const SongInstrumentFrame& frame = SONG_FRAMES[instrument - 1];
     const SongRecipe& recipe = SONG_RECIPES[instrument - 1];

@@ -4,10 +4,6 @@
 #include <string>
 #include <vector>
 
-// The sample values of one instrument as the player sees them after the load:
-// sampleEnd values and the guard.
-std::vector<int8_t> SongRenderSample(uint32_t instrument);
-
 // Reads data/song's pattern_0.txt .. pattern_9.txt from songDir and returns the
 // module, or an empty vector with error naming the file and the fault.
 std::vector<uint8_t> SongBuildModule(const std::string& songDir, std::string& error);
