@@ -45,7 +45,10 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, cons
         // video encoder's look-ahead (about 0.6 s). The count is exact anyway,
         // as exactly the captured frames go down the pipe before it closes.
         "-map", "0:v:0", "-map", "1:a:0",
-        "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+        // veryfast at CRF 17 keeps about the size and look of the default
+        // preset at CRF 18 and encodes three times as fast, so the encoder
+        // keeps up with the rasteriser on the busiest scenes.
+        "-c:v", "libx264", "-preset", "veryfast", "-crf", "17", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k",
         // One encoder thread and no dates, versions or names in the file: the
         // same capture gives the same bytes on every machine.
