@@ -71,10 +71,10 @@ static int64_t MxmMixFrames16(const uint8_t* data, int64_t pos, int64_t inc, int
 
 static const bool g_mixAvx2 = MxmHasAvx2();
 
-// A run of frames that all read stored values: eight at a time where the
-// processor allows, the rest one at a time.
-static int64_t MxmMixRun(bool is16, const uint8_t* data, int64_t pos, int64_t inc, int32_t* out, uint32_t count,
-                         int32_t gainL, int32_t gainR)
+// A run of frames that all read stored values, none above last: eight at a
+// time where the processor allows, the rest one at a time.
+static int64_t MxmMixRun(bool is16, const uint8_t* data, int32_t last, int64_t pos, int64_t inc, int32_t* out,
+                         uint32_t count, int32_t gainL, int32_t gainR)
 {
     if (g_mixAvx2 && count >= 8) {
         if (is16) {
@@ -95,7 +95,7 @@ static int64_t MxmMixRun(bool is16, const uint8_t* data, int64_t pos, int64_t in
             }
             pos = MxmMixFrames8(data, pos, inc, out, plainFirst, gainL, gainR);
             out += 2 * static_cast<size_t>(plainFirst);
-            uint32_t done = MxmMixBlocks8Avx2(data, pos, inc, out, blocked, gainL, gainR);
+            uint32_t done = MxmMixBlocks8Avx2(data, last, pos, inc, out, blocked, gainL, gainR);
             count -= plainFirst + done;
         }
     }
@@ -132,10 +132,11 @@ static int64_t MxmMixSegment(const Channel& ch, int64_t pos, int64_t inc, int32_
         gainL *= 256;
         gainR *= 256;
     }
+    // The highest stored value: the guard at the boundary ahead of a forward
+    // voice. A reversed ping-pong voice's loopStart holds the loop end.
+    int32_t last = ch.sampleEnd;
     if (ch.sampleFlags & SAMPLE_BACKWARD) {
-        // Only a reversed ping-pong voice gets here: loopStart holds the loop end,
-        // the highest stored value it may read.
-        int32_t last = ch.loopStart > ch.sampleEnd ? ch.loopStart : ch.sampleEnd;
+        last = ch.loopStart > ch.sampleEnd ? ch.loopStart : ch.sampleEnd;
         if ((pos >> 32) >= last) {
             MxmMixEdgeFrame(ch, pos, last, out, gainL, gainR);
             pos += inc;
@@ -144,12 +145,12 @@ static int64_t MxmMixSegment(const Channel& ch, int64_t pos, int64_t inc, int32_
         }
         if (count > 0 && ((pos + static_cast<int64_t>(count - 1) * inc) >> 32) < 0) {
             count--;
-            pos = MxmMixRun(is16, ch.sampleData, pos, inc, out, count, gainL, gainR);
+            pos = MxmMixRun(is16, ch.sampleData, last, pos, inc, out, count, gainL, gainR);
             MxmMixEdgeFrame(ch, pos, last, out + 2 * static_cast<size_t>(count), gainL, gainR);
             return pos + inc;
         }
     }
-    return MxmMixRun(is16, ch.sampleData, pos, inc, out, count, gainL, gainR);
+    return MxmMixRun(is16, ch.sampleData, last, pos, inc, out, count, gainL, gainR);
 }
 
 // At a loop boundary: wrap or reflect the position. False when the voice ends.

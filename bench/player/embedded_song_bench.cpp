@@ -42,8 +42,12 @@ static uint64_t RenderSong(PlayerState& state, std::vector<int32_t>& mix, uint32
     for (uint32_t done = 0; done < songFrames; done += CALL_FRAMES) {
         uint32_t n = songFrames - done < CALL_FRAMES ? songFrames - done : CALL_FRAMES;
         MxmRender(n, mix.data());
-        // A cheap fold of every value keeps the render honest and checks it is bit-exact.
-        for (uint32_t i = 0; i < 2 * n; i++) hash = (hash << 5 | hash >> 59) ^ static_cast<uint32_t>(mix[i]);
+        // A fold of every value keeps the render honest and checks that it repeats
+        // to the bit. The sum within a call vectorises, so that the check costs
+        // a small part of the render it checks.
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < 2 * n; i++) sum += static_cast<uint32_t>(mix[i]) ^ (i & 1 ? 0x5555 : 0);
+        hash = (hash ^ sum) * 1099511628211ull;
     }
     MxmStop();
     return hash;
