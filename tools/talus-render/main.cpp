@@ -1,6 +1,8 @@
 // talus-render: plays the demo offline, without a display or a sound card, and
 // captures it frame by frame into an MP4 file (or PNG files), exactly and
 // repeatably. Frame k shows the demo at song time k x 16 ms.
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -204,7 +206,6 @@ int main(int argc, char** argv)
     if (first > 0)
         std::fprintf(stderr, "talus-render: playing up to %s without capturing\n", CaptureSongTime(first).c_str());
     if (skipPixels && first > 0) glEnable(GL_RASTERIZER_DISCARD);
-    CaptureProgressBegin(c.progress, first, end);
     for (uint32_t k = 0; k < end; ++k) {
         if (g_captureSignal != 0) return Fail(c, "interrupted");
         const uint16_t position = c.song.positions[k];
@@ -214,7 +215,10 @@ int main(int argc, char** argv)
             FrameSwap();
             continue;
         }
-        if (k == first && skipPixels) glDisable(GL_RASTERIZER_DISCARD);
+        if (k == first) {
+            if (skipPixels) glDisable(GL_RASTERIZER_DISCARD);
+            CaptureProgressBegin(c.progress, first, end);
+        }
         SCENE_DRAW[g_scene]();
         const FrameImage image = FrameRead();
         if (c.log.stream != nullptr)
@@ -229,6 +233,11 @@ int main(int argc, char** argv)
     c.glOpen = false;
 
     if (video && !CaptureFinishEncoder(c.encoder, error)) return Fail(c, error);
+    // Without --pcm the audio was the encoder's input only.
+    if (o.pcm.empty() && c.pcm.stream != nullptr) {
+        std::fclose(c.pcm.stream);
+        c.pcm.stream = nullptr;
+    }
     if ((video && !CaptureCommit(c.video, error)) || (!o.pcm.empty() && !CaptureCommit(c.pcm, error)) ||
         (!o.log.empty() && !CaptureCommit(c.log, error)))
         return Fail(c, error);
