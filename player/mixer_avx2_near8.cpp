@@ -1,0 +1,79 @@
+// The 8-bit inner loop for steps below two values per frame with AVX2: loads
+// and byte shuffles in place of gathers, and multiply-adds of 16-bit pairs in
+// place of separate products; bit-exact with the plain loop. Sound thread.
+#include <immintrin.h>
+
+#include "player/mixer_simd.h"
+
+// Every position lies on a grid of 1/1024 value, so within a block of eight
+// frames it is counted in 1/1024 from base, the block's lowest value: r = 1024
+// x rel + k, with rel the value index above base and k the fraction, f = 64k.
+// At below two values per frame rel + 1 stays under 16, so one 16-byte load
+// from base holds every value the block reads.
+//
+// The frames sit in the lanes as 0, 1, 4, 5 | 2, 3, 6, 7: then each half of
+// the output (frames 0..3, frames 4..7) is one in-lane shuffle away.
+__attribute__((target("avx2"))) void MxmMixNearBlocks8Avx2(const uint8_t* data, int32_t last, int64_t pos, int64_t inc,
+                                                            int32_t* out, uint32_t blocks, int32_t gainL, int32_t gainR)
+{
+    const int32_t s = static_cast<int32_t>(inc >> 22);
+    // The block's lowest position: its first frame forwards, its last backwards.
+    const int32_t below = s < 0 ? 7 * s : 0;
+    int32_t low = static_cast<int32_t>(pos >> 22) + below;
+    const __m256i offsets =
+        _mm256_sub_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), _mm256_set1_epi32(s)),
+                         _mm256_set1_epi32(below));
+    // Shuffle control of a frame: bytes 1 and 3 take values rel and rel + 1,
+    // bytes 0 and 2 are zero, giving the 16-bit pair (256 a, 256 b).
+    const __m256i pairSpread = _mm256_set1_epi32(0x01000100);
+    const __m256i pairBase = _mm256_set1_epi32(0x01800080);
+    // The same pairs from gathered words, which hold values p - 2 .. p + 1.
+    const __m256i gatheredPair = _mm256_setr_epi8(-128, 2, -128, 3, -128, 6, -128, 7, -128, 10, -128, 11, -128, 14, -128, 15,  //
+                                                  -128, 2, -128, 3, -128, 6, -128, 7, -128, 10, -128, 11, -128, 14, -128, 15);
+    // v = floor((a (1024 - k) + b k) / 1024) is a + ((b - a) f >> 16) exactly;
+    // the weights are the pair (1024 - k, k).
+    const __m256i fracMask = _mm256_set1_epi32(1023);
+    const __m256i weightSpread = _mm256_set1_epi32(0xFFFF);
+    const __m256i weightBase = _mm256_set1_epi32(1024);
+    // (v x gain) >> 16 with the 8-bit gain's factor 256 taken out is (v x g) >> 8,
+    // and v x g is v x (g >> 1) + v x (g - (g >> 1)), two products that each fit
+    // 16 bits: a multiply-add of the pair (v, v) with (g >> 1, g - (g >> 1)).
+    // Left and right alternate, as in the output.
+    const int32_t gl = gainL >> 8, gr = gainR >> 8;
+    const __m256i gains = _mm256_setr_epi32(gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16,
+                                            gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16,
+                                            gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16,
+                                            gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16);
+    // (v, v) of the lane's first two frames, each twice, and of its last two.
+    const __m256i firstTwo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                              0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i lastTwo = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                             8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    for (uint32_t i = 0; i < blocks; i++) {
+        const int32_t base = low >> 10;
+        const __m256i r = _mm256_add_epi32(_mm256_set1_epi32(low & 1023), offsets);
+        const __m256i rel = _mm256_srli_epi32(r, 10);
+        __m256i pairs;
+        if (base + 15 <= last) {
+            const __m256i values = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base)));
+            pairs = _mm256_shuffle_epi8(values, _mm256_add_epi32(_mm256_mullo_epi32(rel, pairSpread), pairBase));
+        } else {
+            // The 16 values would pass the last stored one (the guard): gather
+            // the words of values p - 2 .. p + 1 instead (the caller keeps p at 2
+            // or more).
+            const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(data + base - 2), rel, 1);
+            pairs = _mm256_shuffle_epi8(words, gatheredPair);
+        }
+        const __m256i k = _mm256_and_si256(r, fracMask);
+        const __m256i weights = _mm256_add_epi32(_mm256_mullo_epi32(k, weightSpread), weightBase);
+        // The pairs carry the factor 256 of their bytes' place: 256 x 1024 = 2^18.
+        const __m256i v = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 18);
+        __m256i* o = reinterpret_cast<__m256i*>(out);
+        const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, firstTwo), gains), 8);
+        const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, lastTwo), gains), 8);
+        _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), first));
+        _mm256_storeu_si256(o + 1, _mm256_add_epi32(_mm256_loadu_si256(o + 1), second));
+        low += 8 * s;
+        out += 16;
+    }
+}
