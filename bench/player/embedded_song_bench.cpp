@@ -2,6 +2,7 @@
 // its last order (as mxmplay renders it), in calls of 16376 frames.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,10 +44,15 @@ static uint64_t RenderSong(PlayerState& state, std::vector<int32_t>& mix, uint32
         uint32_t n = songFrames - done < CALL_FRAMES ? songFrames - done : CALL_FRAMES;
         MxmRender(n, mix.data());
         // A fold of every value keeps the render honest and checks that it repeats
-        // to the bit. The sum within a call vectorises, so that the check costs
-        // a small part of the render it checks.
-        uint64_t sum = 0;
-        for (uint32_t i = 0; i < 2 * n; i++) sum += static_cast<uint32_t>(mix[i]) ^ (i & 1 ? 0x5555 : 0);
+        // to the bit. Frames are added as 64-bit words into four independent sums,
+        // so that the check costs a small part of the render it checks.
+        uint64_t sums[4] = {};
+        for (uint32_t i = 0; i < n; i++) {
+            uint64_t frame;
+            std::memcpy(&frame, &mix[2 * static_cast<size_t>(i)], sizeof frame);
+            sums[i & 3] += frame;
+        }
+        uint64_t sum = sums[0] ^ (sums[1] << 1) ^ (sums[2] << 2) ^ (sums[3] << 3);
         hash = (hash ^ sum) * 1099511628211ull;
     }
     MxmStop();
