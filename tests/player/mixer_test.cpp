@@ -319,3 +319,37 @@ TEST(Mixer, LongRunsMatchAFrameByFrameModel)
         }
     }
 }
+
+TEST(Mixer, PositionsOffTheGridOfAStepStillInterpolateWithTheirWholeFraction)
+{
+    // The mixer keeps every position on the 1/1024 grid, and the fast 8-bit loop
+    // counts on it; a position set off that grid must still use all 16 bits of
+    // its fraction (the loop that counts on the grid would lose the low six).
+    for (bool backward : {false, true}) {
+        MixRig rig;
+        std::vector<int32_t> values;
+        for (int i = 0; i < 400; i++) values.push_back((i * 37) % 256 - 128);
+        Channel& ch = rig.Set(0, rig.Samples8(values),
+                              {.flags = static_cast<uint8_t>(SAMPLE_PINGPONG | (backward ? SAMPLE_BACKWARD : 0)),
+                               .sampleEnd = backward ? 0 : 399,
+                               .loopStart = backward ? 399 : 0,
+                               .step = 700,
+                               .posInt = backward ? 390 : 5,
+                               .volume = 200,
+                               .pan = 90});
+        ch.posFrac = 0x12345678;
+        const uint32_t frames = 400;
+        std::vector<int32_t> out(2 * frames);
+        MxmMixChunk(frames, out.data());
+        int64_t pos = int64_t{backward ? 390 : 5} * (int64_t{1} << 32) + 0x12345678;
+        int64_t inc = (backward ? -700 : 700) * (int64_t{1} << 22);
+        int32_t gainL = 200 * (255 - 90) * 256, gainR = 200 * 90 * 256;
+        for (uint32_t i = 0; i < frames; i++, pos += inc) {
+            int32_t p = static_cast<int32_t>(pos >> 32);
+            int32_t f = static_cast<int32_t>((pos >> 16) & 0xFFFF);
+            int32_t v = values[p] + (((values[p + 1] - values[p]) * f) >> 16);
+            ASSERT_EQ(out[2 * i], (v * gainL) >> 16) << (backward ? "backward" : "forward") << " frame " << i;
+            ASSERT_EQ(out[2 * i + 1], (v * gainR) >> 16) << (backward ? "backward" : "forward") << " frame " << i;
+        }
+    }
+}
