@@ -18,8 +18,9 @@ __attribute__((target("avx2"))) void MxmMixNearBlocks8Avx2(const uint8_t* data, 
 {
     const int32_t s = static_cast<int32_t>(inc >> 22);
     // The block's lowest position: its first frame forwards, its last backwards.
+    // 64 bits, as the position after the last block may pass 2^31 / 1024 values.
     const int32_t below = s < 0 ? 7 * s : 0;
-    int32_t low = static_cast<int32_t>(pos >> 22) + below;
+    int64_t low = (pos >> 22) + below;
     const __m256i offsets =
         _mm256_sub_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), _mm256_set1_epi32(s)),
                          _mm256_set1_epi32(below));
@@ -58,8 +59,8 @@ __attribute__((target("avx2"))) void MxmMixNearBlocks8Avx2(const uint8_t* data, 
     const __m256i lastTwo = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
                                              8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
     for (uint32_t i = 0; i < blocks; i++) {
-        const int32_t base = low >> 10;
-        const int32_t lo = low & 1023;
+        const int64_t base = low >> 10;
+        const int32_t lo = static_cast<int32_t>(low & 1023);
         const __m256i carry = _mm256_cmpgt_epi32(_mm256_set1_epi32(lo), carryAbove);  // -1 or 0
         __m256i pairs;
         if (base + 15 <= last) {
