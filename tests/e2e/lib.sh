@@ -34,10 +34,14 @@ wait_exit() {
   wait "$pid" || EXIT_CODE=$?
 }
 
-# Focuses the window and presses Escape through the X test extension.
+# Focuses the window and presses Escape through the X test extension, held
+# for a second as a hand would: the demo looks at the key between messages, so
+# a press and release that arrive together would pass unseen.
 press_escape() {
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  xdotool key Escape
+  xdotool keydown Escape
+  sleep 1
+  xdotool keyup Escape
 }
 
 check_desktop_mode() {
