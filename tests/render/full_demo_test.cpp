@@ -12,20 +12,6 @@
 
 namespace {
 
-std::string Quote(const std::string& path)
-{
-    return "\"" + path + "\"";
-}
-
-std::string Probe(const std::string& file, const std::string& stream, const std::string& entry)
-{
-    const ToolResult r = RunCommand("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + entry +
-                                    " -of default=noprint_wrappers=1:nokey=1 " + Quote(file));
-    std::string value = r.stdoutText;
-    while (!value.empty() && value.back() == '\n') value.pop_back();
-    return value;
-}
-
 const SceneScheduleRow& ScheduleRow(uint32_t order)
 {
     for (const SceneScheduleRow& row : SCENE_SCHEDULE)

@@ -18,16 +18,26 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+void AddOption(const char* variable, const std::string& option)
+{
+    const char* value = std::getenv(variable);
+    const std::string options = value != nullptr ? value : "";
+    if (options.find(option) == std::string::npos)
+        setenv(variable, (options.empty() ? "" : options + ":").append(option).c_str(), 1);
+}
+
+}  // namespace
+
 // In sanitizer builds the GL driver's own allocations outlive the tool and
-// would fail it at exit.
+// would fail it at exit, and its threads synchronise out of ThreadSanitizer's sight.
 void PinRenderer()
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = asan != nullptr ? asan : "";
-    if (options.find("detect_leaks=0") == std::string::npos)
-        setenv("ASAN_OPTIONS", (options.empty() ? "" : options + ":").append("detect_leaks=0").c_str(), 1);
+    AddOption("ASAN_OPTIONS", "detect_leaks=0");
+    AddOption("TSAN_OPTIONS", "suppressions=" GL_DRIVER_TSAN_SUPPRESSIONS);
 }
 
 ToolResult RunCommand(const std::string& command)
@@ -49,6 +59,30 @@ ToolResult RunCommand(const std::string& command)
 ToolResult RunRender(const std::string& arguments, const std::string& environment)
 {
     return RunCommand(environment + " \"" TALUS_RENDER_PATH "\" " + arguments);
+}
+
+std::string Quote(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+std::string Probe(const std::string& file, const std::string& stream, const std::string& entries)
+{
+    const ToolResult r = RunCommand("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + entries +
+                                    " -of default=noprint_wrappers=1:nokey=1 " + Quote(file));
+    std::string value = r.stdoutText;
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+std::string FrameMd5(const std::string& file, const std::string& stream)
+{
+    return RunCommand("ffmpeg -v error -i " + Quote(file) + " -map 0:" + stream + " -f framemd5 -").stdoutText;
+}
+
+uint64_t AudioBytes(uint32_t first, uint32_t end)
+{
+    return (uint64_t(end) * 3528 / 5 - uint64_t(first) * 3528 / 5) * 4;
 }
 
 std::string ScratchDir(const std::string& name)

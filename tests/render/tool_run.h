@@ -19,6 +19,14 @@ ToolResult RunCommand(const std::string& command);
 // talus-render with `arguments`; `environment` is put before it (VAR=value ...).
 ToolResult RunRender(const std::string& arguments, const std::string& environment = "");
 
+std::string Quote(const std::string& path);
+// ffprobe's values of stream entries, one a line, like "nb_frames" of stream "v:0".
+std::string Probe(const std::string& file, const std::string& stream, const std::string& entries);
+// The decoded frames of one stream as ffmpeg's per-frame checksums.
+std::string FrameMd5(const std::string& file, const std::string& stream);
+// Bytes of 16-bit stereo PCM for the capture of frames first..end-1.
+uint64_t AudioBytes(uint32_t first, uint32_t end);
+
 // An empty folder of its own under the test's temporary folder.
 std::string ScratchDir(const std::string& name);
 std::vector<std::string> ListDir(const std::string& dir);
