@@ -36,6 +36,7 @@ struct CaptureOptions {
 };
 
 extern const char CAPTURE_USAGE[];
+extern const char CAPTURE_HELP[];
 // Fills options from the command line. False with a one-line reason.
 bool CaptureParseOptions(int argc, char** argv, CaptureOptions& options, std::string& error);
 // The first frame at or after a song time in microseconds.

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     Capture c;
     std::string error;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s\n", CAPTURE_USAGE);
+        std::printf("%s\n%s\n", CAPTURE_USAGE, CAPTURE_HELP);
         return 0;
     }
     if (!CaptureParseOptions(argc, argv, c.options, error))
@@ -221,6 +221,7 @@ int main(int argc, char** argv)
         }
         SCENE_DRAW[g_scene]();
         const FrameImage image = FrameRead();
+        // frame, order, row, scene, lighting, and an FNV-1a hash of the picture
         if (c.log.stream != nullptr)
             std::fprintf(c.log.stream, "%u %u %u %d %d %016llx\n", k, position >> 8, position & 0xFF, g_scene,
                          glIsEnabled(GL_LIGHTING) ? 1 : 0, static_cast<unsigned long long>(HashFrame(image.rgb)));

@@ -7,6 +7,15 @@ const char CAPTURE_USAGE[] =
     "usage: talus-render OUT.mp4 | --png-dir DIR [--from SECONDS] [--to SECONDS] [--module FILE] [--pcm FILE] "
     "[--log FILE]";
 
+const char CAPTURE_HELP[] =
+    "Plays the demo offline and captures it into an MP4 file (H.264 and AAC through ffmpeg) or PNG files.\n"
+    "Frame k shows the demo at song time k x 16 ms, 62.5 frames a second, up to the start of order 37.\n"
+    "  --from SECONDS, --to SECONDS  capture only this span of song time\n"
+    "  --png-dir DIR                 write DIR/frame00000.png ... (numbered by frame) instead of a video\n"
+    "  --module FILE                 play this module instead of the embedded song\n"
+    "  --pcm FILE                    also keep the 16-bit stereo 44100 Hz PCM of the span\n"
+    "  --log FILE                    one line a frame: frame, order, row, scene, lighting, picture hash";
+
 namespace {
 
 constexpr uint64_t MAX_SECONDS = 3600;
