@@ -21,7 +21,7 @@ wait_exit "$pid" 610
 tail -c +45 "$work/song.wav" >"$work/song.pcm"
 # The first sound lines the two up: the ring starts with at least one ring
 # (65536 bytes) of silence, and the audio driver may add a buffer of its own.
-first_sound() { cmp "$1" /dev/zero 2>/dev/null | sed -n 's/.* byte \([0-9]*\).*/\1/p'; }
+first_sound() { { cmp "$1" /dev/zero 2>/dev/null || true; } | sed -n 's/.* byte \([0-9]*\).*/\1/p'; }
 lead=$(( $(first_sound "$work/played.raw") - $(first_sound "$work/song.pcm") ))
 [ "$lead" -ge 65536 ] && [ $((lead % 4)) -eq 0 ] || fail "the played audio starts $lead bytes in, not after the silent ring"
 heard=$(($(stat -c %s "$work/played.raw") - lead))
