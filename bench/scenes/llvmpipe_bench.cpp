@@ -8,7 +8,7 @@
 #include "app/schedule.h"
 #include "glapi.h"
 #include "scenes/scenes.h"
-#include "tools/talus-frame/offscreen.h"
+#include "tools/common/offscreen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "tools/talus-frame/offscreen.h"
+#include "tools/common/offscreen.h"
 
 namespace {
 
