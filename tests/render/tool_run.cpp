@@ -85,11 +85,28 @@ uint64_t AudioBytes(uint32_t first, uint32_t end)
     return (uint64_t(end) * 3528 / 5 - uint64_t(first) * 3528 / 5) * 4;
 }
 
+namespace {
+
+// The scratch folders of this process, removed when it ends: a full capture
+// leaves a video and its PCM behind, too much to let pile up in the temp folder.
+struct ScratchFolders {
+    std::vector<fs::path> dirs;
+    ~ScratchFolders()
+    {
+        std::error_code ignored;
+        for (const fs::path& d : dirs) fs::remove_all(d, ignored);
+    }
+};
+ScratchFolders g_scratch;
+
+}  // namespace
+
 std::string ScratchDir(const std::string& name)
 {
     const fs::path dir = fs::path(testing::TempDir()) / ("talus_render_" + name + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    g_scratch.dirs.push_back(dir);
     return dir.string();
 }
 
