@@ -238,14 +238,11 @@ TEST_F(SoundOpen, SetsUpTheDeviceAsDescribedAndReleasesInOrderOnClose)
     EXPECT_EQ(log.primaryDesc.lpwfxFormat, nullptr);
     EXPECT_EQ(log.ringDesc.dwFlags, 0x18000u);
     EXPECT_EQ(log.ringDesc.dwBufferBytes, 65536u);
+    // The stream format, field by field (copied out: the record is packed).
     for (const WAVEFORMATEX& f : {log.ringFormat, log.setFormat}) {
-        EXPECT_EQ(f.wFormatTag, 1);
-        EXPECT_EQ(f.nChannels, 2);
-        EXPECT_EQ(f.nSamplesPerSec, 44100u);
-        EXPECT_EQ(f.nAvgBytesPerSec, 176400u);
-        EXPECT_EQ(f.nBlockAlign, 4);
-        EXPECT_EQ(f.wBitsPerSample, 16);
-        EXPECT_EQ(f.cbSize, 0);
+        std::vector<uint32_t> fields = {f.wFormatTag,      f.nChannels,  f.nSamplesPerSec, f.nAvgBytesPerSec,
+                                        f.nBlockAlign,     f.wBitsPerSample, f.cbSize};
+        EXPECT_EQ(fields, (std::vector<uint32_t>{1, 2, 44100, 176400, 4, 16, 0}));
     }
     ASSERT_FALSE(log.locks.empty());
     EXPECT_EQ(log.locks[0].flags, DSBLOCK_ENTIREBUFFER);
