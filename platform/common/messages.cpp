@@ -123,8 +123,13 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, i
     if (native == nullptr) return nullptr;
     g_window = new PlatWindow{cls->proc, width, height, false, native};
     HWND hwnd = reinterpret_cast<HWND>(g_window);
-    // The creation handler runs inside this call, as on Windows.
-    if (cls->proc(hwnd, WM_CREATE, 0, 0) == -1) return nullptr;
+    // The creation handler runs inside this call, as on Windows, where a
+    // handler that answers -1 refuses the window.
+    if (cls->proc(hwnd, WM_CREATE, 0, 0) == -1) {
+        delete g_window;
+        g_window = nullptr;
+        return nullptr;
+    }
     return hwnd;
 }
 
