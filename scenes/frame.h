@@ -31,3 +31,7 @@ inline void SceneAdditiveUntested()
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
 }
+
+// The opening of scenes 4, 6, 9 and 10: a cleared frame and the cube grid in
+// texture k, drawn additively around the eye (grid_scenes.cpp).
+void SceneGridAroundEye(int texture);

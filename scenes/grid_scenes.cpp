@@ -5,23 +5,9 @@
 
 namespace {
 
-// The grid turns about the eye, which sits inside it: the translation comes
-// after the rotations.
 void InsideGrid(int texture)
 {
-    SceneClear();
-    SceneFullViewport();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
-
-    SceneRotateY(-90.0f);
-    SceneRotateY(g_angleY);
-    SceneRotateZ(g_angleZ);
-    glTranslatef(0.4f, 0.4f, -1.0f);
-    SceneBindTexture(texture);
-    SceneDrawCubeGrid();
-
+    SceneGridAroundEye(texture);
     SceneOpaqueDepthTested();
     SceneAdvanceAngles();
 }
@@ -36,6 +22,24 @@ void TurnGrid()
 }
 
 }  // namespace
+
+// The grid turns about the eye, which sits inside it: the translation comes
+// after the rotations.
+void SceneGridAroundEye(int texture)
+{
+    SceneClear();
+    SceneFullViewport();
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    SceneAdditiveUntested();
+
+    SceneRotateY(-90.0f);
+    SceneRotateY(g_angleY);
+    SceneRotateZ(g_angleZ);
+    glTranslatef(0.4f, 0.4f, -1.0f);
+    SceneBindTexture(texture);
+    SceneDrawCubeGrid();
+}
 
 void SceneDraw4() { InsideGrid(2); }
 

@@ -16,6 +16,17 @@ void PoseMesh(float distance, float sign)
     SceneRotateZ(sign * g_angleZ);
 }
 
+// The larger copy of the mesh, added over what is drawn, in texture 2.
+void AdditiveMesh()
+{
+    glLoadIdentity();
+    SceneAdditiveUntested();
+    glEnable(GL_TEXTURE_2D);
+    PoseMesh(-2.4f, 1.0f);
+    SceneBindTexture(2);
+    MeshDraw();
+}
+
 // Two counter-rotating backdrops, a solid mesh and a larger additive copy.
 // The viewport is the full one every earlier scene leaves behind.
 void BackdropsAndMeshes(float solidDistance, float solidSign)
@@ -42,13 +53,7 @@ void BackdropsAndMeshes(float solidDistance, float solidSign)
     SceneBindTexture(5);
     MeshDraw();
 
-    glLoadIdentity();
-    SceneAdditiveUntested();
-    glEnable(GL_TEXTURE_2D);
-    PoseMesh(-2.4f, 1.0f);
-    SceneBindTexture(2);
-    MeshDraw();
-
+    AdditiveMesh();
     SceneOpaqueDepthTested();
     SceneAdvanceAngles();
 }
@@ -64,26 +69,8 @@ void SceneDraw9()
 {
     // Scene 3, which follows, then starts its approach afresh.
     g_scene3Ready = 0;
-    SceneClear();
-    SceneFullViewport();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
-
-    SceneRotateY(-90.0f);
-    SceneRotateY(g_angleY);
-    SceneRotateZ(g_angleZ);
-    glTranslatef(0.4f, 0.4f, -1.0f);
-    SceneBindTexture(2);
-    SceneDrawCubeGrid();
-
-    glLoadIdentity();
-    SceneAdditiveUntested();
-    glEnable(GL_TEXTURE_2D);
-    PoseMesh(-2.4f, 1.0f);
-    SceneBindTexture(2);
-    MeshDraw();
-
+    SceneGridAroundEye(2);
+    AdditiveMesh();
     SceneOpaqueDepthTested();
     SceneAdvanceAngles();
 }
