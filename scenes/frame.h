@@ -32,6 +32,17 @@ inline void SceneAdditiveUntested()
     glDisable(GL_DEPTH_TEST);
 }
 
+// The opening of the additive scenes 2, 3, 4, 6, 9 and 10: a cleared full
+// frame from the identity, textured, blending on and depth testing off.
+inline void SceneOpenAdditiveFrame()
+{
+    SceneClear();
+    SceneFullViewport();
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    SceneAdditiveUntested();
+}
+
 // The opening of scenes 4, 6, 9 and 10: a cleared frame and the cube grid in
 // texture k, drawn additively around the eye (grid_scenes.cpp).
 void SceneGridAroundEye(int texture);

@@ -27,11 +27,7 @@ void TurnGrid()
 // after the rotations.
 void SceneGridAroundEye(int texture)
 {
-    SceneClear();
-    SceneFullViewport();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
+    SceneOpenAdditiveFrame();
 
     SceneRotateY(-90.0f);
     SceneRotateY(g_angleY);
@@ -52,11 +48,7 @@ void SceneDraw10() { InsideGrid(8); }
 void SceneDraw5()
 {
     glClearColor(0.5f, 0.4f, 0.5f, 1.0f);
-    SceneClear();
-    SceneFullViewport();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
+    SceneOpenAdditiveFrame();
 
     glTranslatef(-1.4f, 0.2f, -45.0f);
     TurnGrid();

@@ -66,11 +66,7 @@ void SceneDraw1()
 void SceneDraw2()
 {
     CountDown();
-    SceneClear();
-    SceneFullViewport();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
+    SceneOpenAdditiveFrame();
 
     PlaceLattice(static_cast<float>(g_countdown));
     SceneBindTexture(3);
@@ -100,11 +96,7 @@ void SceneDraw3()
         g_angleZ = 0.0f;
     }
     CountDown();
-    SceneClear();
-    SceneFullViewport();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
+    SceneOpenAdditiveFrame();
 
     SceneRotateY(-90.0f);
     PlaceLattice(static_cast<float>(g_countdown));
