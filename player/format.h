@@ -29,6 +29,23 @@ constexpr uint32_t MXM_ENVELOPE_POINTS = 12;
 constexpr uint32_t MXM_NOTES = 96;
 constexpr uint8_t NOTE_KEY_OFF = 97;
 
+// A packed pattern row is a run of channel entries closed by a zero byte. Each
+// entry opens with a flag byte: the channel in its low five bits, then one bit
+// per group of bytes that follows it in this order.
+constexpr uint8_t CELL_CHANNEL_MASK = 0x1F;
+constexpr uint8_t CELL_NOTE = 0x20;    // note and instrument follow
+constexpr uint8_t CELL_VOLUME = 0x40;  // the volume byte follows
+constexpr uint8_t CELL_EFFECT = 0x80;  // effect and parameter follow
+constexpr uint8_t CELL_CONTENT = CELL_NOTE | CELL_VOLUME | CELL_EFFECT;  // never none of them
+constexpr uint8_t CELL_ROW_END = 0x00;
+
+// The packed size of the entry that opens with this flag byte; rows are
+// skipped by it without decoding.
+constexpr uint32_t MxmEntrySize(uint8_t flag)
+{
+    return 1 + ((flag & CELL_NOTE) ? 2 : 0) + ((flag & CELL_VOLUME) ? 1 : 0) + ((flag & CELL_EFFECT) ? 2 : 0);
+}
+
 #pragma pack(push, 1)
 
 struct MxmHeader {

@@ -3,17 +3,10 @@
 
 #include "player/internal.h"
 
-// Packed size of one row entry: the flag byte, note and instrument, volume,
-// effect and parameter.
-static uint32_t MxmEntrySize(uint8_t flag)
-{
-    return 1 + ((flag & 0x20) ? 2 : 0) + ((flag & 0x40) ? 1 : 0) + ((flag & 0x80) ? 2 : 0);
-}
-
 // Steps over the rest of a row, entries and terminator.
 static const uint8_t* MxmSkipRow(const uint8_t* cursor)
 {
-    while (*cursor != 0) cursor += MxmEntrySize(*cursor);
+    while (*cursor != CELL_ROW_END) cursor += MxmEntrySize(*cursor);
     return cursor + 1;
 }
 
@@ -95,15 +88,15 @@ void MxmDecodeRow()
         ch.activeEffect = MXM_NO_EFFECT;
         uint8_t flag = *cursor;
         // No entry: the volume command stays, so a volume-column slide goes on.
-        if (flag == 0 || (flag & 31) != c) continue;
+        if (flag == CELL_ROW_END || (flag & CELL_CHANNEL_MASK) != c) continue;
         cursor++;
-        if (flag & 0x20) {
+        if (flag & CELL_NOTE) {
             p.cellNote = cursor[0];
             p.cellInstrument = cursor[1];
             cursor += 2;
         }
-        if (flag & 0x40) p.cellVolume = *cursor++;
-        if (flag & 0x80) {
+        if (flag & CELL_VOLUME) p.cellVolume = *cursor++;
+        if (flag & CELL_EFFECT) {
             p.cellEffect = cursor[0];
             p.cellParam = cursor[1];
             cursor += 2;

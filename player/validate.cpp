@@ -126,11 +126,6 @@ static MxmCheck MxmCheckInstrument(const uint8_t* module, size_t size, const Mxm
     return MxmOk();
 }
 
-static uint32_t MxmEntryBytes(uint8_t flag)
-{
-    return 1 + ((flag & 0x20) ? 2 : 0) + ((flag & 0x40) ? 1 : 0) + ((flag & 0x80) ? 2 : 0);
-}
-
 static MxmCheck MxmCheckPattern(const uint8_t* module, size_t size, const MxmHeader& h, const MxmSpan& data,
                                 uint32_t order, uint32_t pattern)
 {
@@ -151,9 +146,9 @@ static MxmCheck MxmCheckPattern(const uint8_t* module, size_t size, const MxmHea
             if (cursor >= size)
                 return MxmFail("pattern %u: row %u runs past the end of the module (%zu bytes)", pattern, row, size);
             uint8_t flag = module[cursor];
-            if (flag == 0) break;
-            uint32_t channel = flag & 31;
-            if ((flag & 0xE0) == 0)
+            if (flag == CELL_ROW_END) break;
+            uint32_t channel = flag & CELL_CHANNEL_MASK;
+            if ((flag & CELL_CONTENT) == 0)
                 return MxmFail("pattern %u: row %u has an empty entry (flag byte 0x%02X)", pattern, row, flag);
             if (channel >= h.channelCount)
                 return MxmFail("pattern %u: row %u names channel %u, but the module has %u channels", pattern, row,
@@ -161,13 +156,13 @@ static MxmCheck MxmCheckPattern(const uint8_t* module, size_t size, const MxmHea
             if (static_cast<int32_t>(channel) <= previous)
                 return MxmFail("pattern %u: row %u names channel %u after channel %d", pattern, row, channel,
                                previous);
-            if (cursor + MxmEntryBytes(flag) > size)
+            if (cursor + MxmEntrySize(flag) > size)
                 return MxmFail("pattern %u: row %u runs past the end of the module (%zu bytes)", pattern, row, size);
-            if ((flag & 0x20) && module[cursor + 1] > NOTE_KEY_OFF)
+            if ((flag & CELL_NOTE) && module[cursor + 1] > NOTE_KEY_OFF)
                 return MxmFail("pattern %u: row %u gives channel %u note %u, above 97", pattern, row, channel,
                                module[cursor + 1]);
             previous = static_cast<int32_t>(channel);
-            cursor += MxmEntryBytes(flag);
+            cursor += MxmEntrySize(flag);
         }
         cursor++;
     }

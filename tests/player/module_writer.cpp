@@ -22,23 +22,23 @@ static std::vector<uint8_t> PackPattern(const WriterPattern& pattern)
     for (uint32_t row = 0; row < pattern.rows; row++) {
         for (; next < cells.size() && cells[next].row == row; next++) {
             const WriterCell& c = cells[next];
-            uint8_t flag = c.channel & 31;
-            if (c.note != 0 || c.instrument != 0) flag |= 0x20;
-            if (c.volume != 0) flag |= 0x40;
-            if (c.effect >= 0) flag |= 0x80;
-            if ((flag & 0xE0) == 0) flag |= 0x20;  // an explicit empty note keeps the entry
+            uint8_t flag = c.channel & CELL_CHANNEL_MASK;
+            if (c.note != 0 || c.instrument != 0) flag |= CELL_NOTE;
+            if (c.volume != 0) flag |= CELL_VOLUME;
+            if (c.effect >= 0) flag |= CELL_EFFECT;
+            if ((flag & CELL_CONTENT) == 0) flag |= CELL_NOTE;  // an explicit empty note keeps the entry
             out.push_back(flag);
-            if (flag & 0x20) {
+            if (flag & CELL_NOTE) {
                 out.push_back(c.note);
                 out.push_back(c.instrument);
             }
-            if (flag & 0x40) out.push_back(c.volume);
-            if (flag & 0x80) {
+            if (flag & CELL_VOLUME) out.push_back(c.volume);
+            if (flag & CELL_EFFECT) {
                 out.push_back(static_cast<uint8_t>(c.effect));
                 out.push_back(c.param);
             }
         }
-        out.push_back(0);
+        out.push_back(CELL_ROW_END);
     }
     return out;
 }

@@ -188,7 +188,7 @@ TEST(SongLayout, PatternContentStaysWithinWhatTheSongUses)
         std::vector<PackedCell> cells = ReadPattern(m, PATTERN_OFFSETS[p], rows, end);
         int32_t previousRow = -1, previousChannel = -1;
         for (const PackedCell& c : cells) {
-            uint32_t channel = c.flag & 31;
+            uint32_t channel = c.flag & CELL_CHANNEL_MASK;
             std::string where = "pattern " + std::to_string(p) + " row " + std::to_string(c.row) + " channel " +
                                 std::to_string(channel);
             SCOPED_TRACE(where);
@@ -198,7 +198,7 @@ TEST(SongLayout, PatternContentStaysWithinWhatTheSongUses)
             }
             previousRow = static_cast<int32_t>(c.row);
             previousChannel = static_cast<int32_t>(channel);
-            if (c.flag & 0x20) {
+            if (c.flag & CELL_NOTE) {
                 EXPECT_TRUE((c.note >= 49 && c.note <= 76) || c.note == NOTE_KEY_OFF) << "note " << int(c.note);
                 EXPECT_TRUE(c.instrument <= 11 || c.instrument == 255) << "instrument " << int(c.instrument);
                 if (c.note == NOTE_KEY_OFF) {
@@ -206,10 +206,10 @@ TEST(SongLayout, PatternContentStaysWithinWhatTheSongUses)
                 }
                 anyInstrument += c.instrument == 255;
             }
-            if (c.flag & 0x40) {
+            if (c.flag & CELL_VOLUME) {
                 EXPECT_TRUE(c.volume >= 0x10 && c.volume <= 0x4F) << "volume " << int(c.volume);
             }
-            if (c.flag & 0x80) {
+            if (c.flag & CELL_EFFECT) {
                 bool allowed = c.effect == 0x0F || c.effect == 0x11 || c.effect == 0x23 || c.effect == 0x2E ||
                                c.effect == 0x2F;
                 EXPECT_TRUE(allowed) << "effect " << int(c.effect);

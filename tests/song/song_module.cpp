@@ -56,14 +56,14 @@ std::vector<PackedCell> ReadPattern(const std::vector<uint8_t>& module, uint32_t
     std::memcpy(&rows, module.data() + offset, 4);
     uint32_t at = offset + 4;
     for (uint32_t row = 0; row < rows && at < module.size(); row++) {
-        while (at < module.size() && module[at] != 0) {
+        while (at < module.size() && module[at] != CELL_ROW_END) {
             PackedCell c{row, module[at++], 0, 0, 0, 0, 0};
-            if (c.flag & 0x20) {
+            if (c.flag & CELL_NOTE) {
                 c.note = module[at++];
                 c.instrument = module[at++];
             }
-            if (c.flag & 0x40) c.volume = module[at++];
-            if (c.flag & 0x80) {
+            if (c.flag & CELL_VOLUME) c.volume = module[at++];
+            if (c.flag & CELL_EFFECT) {
                 c.effect = module[at++];
                 c.param = module[at++];
             }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "player/format.h"
+
 inline void Put32(std::vector<uint8_t>& m, size_t at, uint32_t v) { std::memcpy(&m[at], &v, 4); }
 inline void Put16(std::vector<uint8_t>& m, size_t at, uint16_t v) { std::memcpy(&m[at], &v, 2); }
 
@@ -48,7 +50,7 @@ inline std::vector<uint8_t> ToneModule(uint32_t orderCount)
     m[s + 10] = 128;
 
     Put32(m, PATTERN, ROWS);
-    m[PATTERN + 4] = 0x20;  // channel 0: note and instrument
+    m[PATTERN + 4] = CELL_NOTE;  // channel 0: note and instrument
     m[PATTERN + 5] = 49;
     m[PATTERN + 6] = 1;     // then the row's end byte and 63 empty rows, all zero
     for (uint32_t i = 0; i < HALF; ++i) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "player/format.h"
+
 static const char* const NOTE_NAMES[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
 
 std::string SongNoteName(uint8_t note)
@@ -156,9 +158,9 @@ std::vector<uint8_t> SongPackPattern(const SongPattern& pattern)
         for (uint32_t ch = 0; ch < SONG_CHANNELS; ch++) {
             const SongCell& c = pattern.cells[row][ch];
             uint8_t flag = static_cast<uint8_t>(ch);
-            if (c.note) flag |= 0x20;
-            if (c.volume) flag |= 0x40;
-            if (c.effect != SONG_NO_EFFECT) flag |= 0x80;
+            if (c.note) flag |= CELL_NOTE;
+            if (c.volume) flag |= CELL_VOLUME;
+            if (c.effect != SONG_NO_EFFECT) flag |= CELL_EFFECT;
             if (flag == ch) continue;  // an empty cell has no entry
             bytes.push_back(flag);
             if (c.note) {
@@ -171,7 +173,7 @@ std::vector<uint8_t> SongPackPattern(const SongPattern& pattern)
                 bytes.push_back(c.param);
             }
         }
-        bytes.push_back(0);
+        bytes.push_back(CELL_ROW_END);
     }
     return bytes;
 }
