@@ -1,6 +1,7 @@
 # talus_embed_file(TARGET INPUT NAME FORM): compiles INPUT into TARGET as the
 # generated include NAME (an initialiser list of bytes or words, see
-# embed_file.cmake), rebuilt whenever INPUT changes.
+# embed_file.cmake), rebuilt whenever INPUT changes. The include is public, so
+# that a header of TARGET can hold the list for its users' compile-time code.
 function(talus_embed_file target input name form)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/${name})
   add_custom_command(
@@ -10,5 +11,5 @@ function(talus_embed_file target input name form)
     COMMENT "Embedding ${input}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
 endfunction()

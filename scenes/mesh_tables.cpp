@@ -2,16 +2,13 @@
 #include <bit>
 #include <cstdint>
 
+#include "data/mesh_words.h"
 #include "scenes/mesh.h"
 
 namespace {
 
-// The data as 32-bit words, each assembled from four little-endian bytes at
-// build time: faces, then vertices, then texture coordinates, back to back.
-constexpr uint32_t MESH_WORDS[] = {
-#include "mesh_words.inc"
-};
-static_assert(sizeof MESH_WORDS == MESH_DATA_BYTES);
+constexpr const uint32_t* MESH_WORDS = EMBEDDED_MESH_WORDS;
+static_assert(sizeof EMBEDDED_MESH_WORDS == MESH_DATA_BYTES);
 
 constexpr int FACE_WORDS = 9;
 constexpr int VERTEX_WORDS = 3;

@@ -15,7 +15,7 @@ TEST(SongBuild, RebuildingFromTheSourceReproducesTheCommittedModule)
     std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("song_build_test_" + std::to_string(getpid()) + ".mxm");
     std::string command =
-        std::string("\"") + SONGBUILD_PATH + "\" \"" + SONG_ROOT "/data/song\" \"" + out.string() + "\"";
+        std::string("\"") + SONGBUILD_PATH + "\" \"" + SONG_ROOT "/tools/songbuild/song\" \"" + out.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<uint8_t> built = ReadFileBytes(out.string());
     std::filesystem::remove(out);

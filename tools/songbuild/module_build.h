@@ -4,6 +4,6 @@
 #include <string>
 #include <vector>
 
-// Reads data/song's pattern_0.txt .. pattern_9.txt from songDir and returns the
+// Reads the song's pattern_0.txt .. pattern_9.txt from songDir and returns the
 // module, or an empty vector with error naming the file and the fault.
 std::vector<uint8_t> SongBuildModule(const std::string& songDir, std::string& error);

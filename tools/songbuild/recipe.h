@@ -1,5 +1,5 @@
 // What an instrument recipe supplies: its envelopes and the code that draws its
-// sample. The recipes themselves live with the song, in data/song/.
+// sample. The recipes themselves live with the song, in song/.
 #pragma once
 #include <cstdint>
 #include <utility>
