@@ -1,5 +1,5 @@
 // One-time GL state and the projection for the window's size.
-#include "app/app.h"
+#include "app/shell.h"
 #include "glapi.h"
 #include "texgen/texgen.h"
 

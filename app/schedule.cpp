@@ -1,7 +1,7 @@
 // The song-to-scene schedule and the reset keys.
 #include "app/schedule.h"
 
-#include "app/app.h"
+#include "app/shell.h"
 #include "glapi.h"
 #include "scenes/scenes.h"
 

@@ -6,8 +6,6 @@
 
 HDC g_hdc = nullptr;
 HGLRC g_hglrc = nullptr;
-int32_t g_keys[256] = {};
-int32_t g_frameDue = 1;
 
 namespace {
 

@@ -6,8 +6,6 @@
 #include "scenes/scenes.h"
 #include "sound/sound.h"
 
-int32_t g_scene = 2;
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     HWND window = AppOpenWindow(instance);

@@ -2,10 +2,8 @@
 // full viewport and the rotations about the axes. Main thread only.
 #pragma once
 #include "glapi.h"
+#include "scenes/scenes.h"
 #include "texgen/texgen.h"
-
-constexpr int SCENE_WIDTH = 640;
-constexpr int SCENE_HEIGHT = 480;
 
 inline void SceneBindTexture(int k) { glBindTexture(GL_TEXTURE_2D, g_textureIds[k]); }
 

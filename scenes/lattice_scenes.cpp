@@ -33,7 +33,7 @@ void CountDown()
 void SceneDraw1()
 {
     SceneClear();
-    glViewport(0, 140, 640, 200);
+    glViewport(0, 140, SCENE_WIDTH, 200);  // a band 200 pixels high across the middle
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
 

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// The screen the scenes draw for: a full frame's viewport.
+constexpr int SCENE_WIDTH = 640;
+constexpr int SCENE_HEIGHT = 480;
+
 // Animation state shared by the scenes and reset by the shell's reset keys.
 // Written by the scenes and the reset keys, read by the scenes; main thread only.
 extern float g_primSize;      // size read by the primitives; set right before each use

@@ -2,17 +2,6 @@
 // the last cycle and writes them behind the play cursor.
 #include "sound/sound.h"
 
-void SndConvert(const int32_t* mix, void* region, DWORD bytes)
-{
-    int16_t* out = static_cast<int16_t*>(region);
-    for (DWORD i = 0; i < bytes / 2; ++i) {
-        int32_t v = mix[i];
-        if (v > SND_CLAMP) v = SND_CLAMP;
-        if (v < -SND_CLAMP) v = -SND_CLAMP;
-        out[i] = static_cast<int16_t>(v);
-    }
-}
-
 namespace {
 
 // Reads the play cursor and locks the span up to it, restoring a lost ring

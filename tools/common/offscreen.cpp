@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/shell.h"
 #include "glapi.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool FrameOpenContext(std::string& error)
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    g_window = SDL_CreateWindow("talus.mire", 0, 0, FRAME_WIDTH, FRAME_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    g_window = SDL_CreateWindow("talus.mire", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (g_window == nullptr) {
         error = std::string("no GL drawable: ") + SDL_GetError();
         SDL_Quit();
@@ -45,8 +46,8 @@ bool FrameOpenContext(std::string& error)
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(g_window, &width, &height);
-    if (width != FRAME_WIDTH || height != FRAME_HEIGHT) {
-        error = "the GL drawable is " + std::to_string(width) + "x" + std::to_string(height) + ", not 640x480";
+    if (width != WINDOW_WIDTH || height != WINDOW_HEIGHT) {
+        error = "the GL drawable is " + std::to_string(width) + "x" + std::to_string(height) + ", not " + std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT);
         FrameCloseContext();
         return false;
     }
@@ -73,16 +74,16 @@ void FrameSwap() { SDL_GL_SwapWindow(g_window); }
 FrameImage FrameRead()
 {
     FrameImage image;
-    image.width = FRAME_WIDTH;
-    image.height = FRAME_HEIGHT;
-    image.rgb.resize(static_cast<size_t>(FRAME_WIDTH) * FRAME_HEIGHT * 3);
+    image.width = WINDOW_WIDTH;
+    image.height = WINDOW_HEIGHT;
+    image.rgb.resize(static_cast<size_t>(WINDOW_WIDTH) * WINDOW_HEIGHT * 3);
     std::vector<uint8_t> bottomUp(image.rgb.size());
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t row = static_cast<size_t>(FRAME_WIDTH) * 3;
-    for (int y = 0; y < FRAME_HEIGHT; ++y)
-        std::memcpy(&image.rgb[y * row], &bottomUp[(FRAME_HEIGHT - 1 - y) * row], row);
+    glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t row = static_cast<size_t>(WINDOW_WIDTH) * 3;
+    for (int y = 0; y < WINDOW_HEIGHT; ++y)
+        std::memcpy(&image.rgb[y * row], &bottomUp[(WINDOW_HEIGHT - 1 - y) * row], row);
     return image;
 }

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-constexpr int FRAME_WIDTH = 640;
-constexpr int FRAME_HEIGHT = 480;
-
 // An RGB image, 3 bytes a pixel, its top row first.
 struct FrameImage {
     int width = 0;
@@ -17,14 +14,14 @@ struct FrameImage {
 };
 
 // Opens a double-buffered GL compatibility context with a 16-bit depth buffer
-// and a 640x480 drawable through SDL's offscreen driver (EGL, Mesa), whatever
+// and a drawable of the window's size through SDL's offscreen driver (EGL, Mesa), whatever
 // the environment asks for. False with a one-line reason on failure.
 bool FrameOpenContext(std::string& error);
 void FrameCloseContext();
 void FrameSwap();
 
 // The start-up the demo runs before its first frame: the shell's GL
-// initialisation and resize to 640x480, the textures and the mesh normals.
+// initialisation and resize to the window's size, the textures and the mesh normals.
 void FrameStartUp();
 
 // GL_LIGHTING as the schedule sets it for the first order that shows `scene`.

@@ -7,11 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "tools/common/module_file.h"
 #include "tools/mxmplay/mxmplay.h"
-
-#if MXMPLAY_EMBEDDED_SONG
-#include "data/embedded.h"
-#endif
 
 static const char USAGE[] = "usage: mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]";
 
@@ -31,18 +28,6 @@ static bool ParseCount(const char* text, uint32_t max, uint32_t& value)
     if (errno != 0 || end == text || *end != 0 || text[0] == '-' || v > max) return false;
     value = static_cast<uint32_t>(v);
     return true;
-}
-
-static bool ReadFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
 }
 
 int main(int argc, char** argv)
@@ -71,20 +56,8 @@ int main(int argc, char** argv)
 
     auto state = std::make_unique<PlayerState>();
     std::vector<uint8_t> bytes;
-    uint8_t* module = nullptr;
-    if (options.module.empty()) {
-#if MXMPLAY_EMBEDDED_SONG
-        module = g_embeddedModule;  // trusted: built into the program
-#else
-        return Fail("no embedded song in this build");
-#endif
-    } else {
-        if (!ReadFile(options.module.c_str(), bytes)) return Fail("cannot read %s: %s", options.module.c_str(), std::strerror(errno));
-        MxmCheck check = MxmValidate(bytes.data(), bytes.size());
-        if (!check.valid) return Fail("%s: %s", options.module.c_str(), check.message);
-        module = bytes.data();
-    }
-    if (MxmLoad(module, state.get()) == 0) return Fail("the module does not load");
+    std::string error;
+    if (!ToolLoadModule(options.module, bytes, *state, error)) return Fail("%s", error.c_str());
     if (options.startOrder >= state->header.orderCount) {
         char text[64];
         std::snprintf(text, sizeof text, "%u, but the module has %u orders", options.startOrder, state->header.orderCount);

@@ -7,7 +7,6 @@
 
 constexpr uint32_t MXMPLAY_RATE = 44100;
 constexpr uint32_t MXMPLAY_MAX_FRAMES = MXMPLAY_RATE * 3600;  // one hour
-constexpr int32_t MXMPLAY_CLAMP = 32500;                      // as the sound output clamps
 
 struct MxmplayOptions {
     std::string module;  // empty: the embedded song
@@ -34,8 +33,6 @@ struct MxmplayEndWatch {
 // Renders frames of the started song, one tick at most per call, so that the
 // frames of a new order are never mixed into the same block as the old one.
 uint32_t MxmplayNextBlock(const PlayerState& state, uint32_t framesLeft);
-
-int16_t MxmplayClamp(int32_t value);
 
 // Both return the process exit code and print one line on failure.
 int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "sound/sound.h"
 #include "tools/mxmplay/mxmplay.h"
 
 static std::atomic<bool> g_interrupted{false};
@@ -46,7 +47,7 @@ static void FillAudio(void* user, Uint8* stream, int length)
             live.finished = true;
             continue;
         }
-        for (uint32_t i = 0; i < 2 * n; i++) out[2 * done + i] = MxmplayClamp(live.mix[i]);
+        SndConvert(live.mix.data(), out + 2 * done, n * 4);
         done += n;
         live.frames.store(played + n, std::memory_order_relaxed);
     }

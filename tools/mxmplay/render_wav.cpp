@@ -3,16 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/sound.h"
 #include "tools/mxmplay/mxmplay.h"
 
 constexpr uint32_t BLOCK_FRAMES = 16376;
-
-int16_t MxmplayClamp(int32_t value)
-{
-    if (value > MXMPLAY_CLAMP) return MXMPLAY_CLAMP;
-    if (value < -MXMPLAY_CLAMP) return -MXMPLAY_CLAMP;
-    return static_cast<int16_t>(value);
-}
 
 uint32_t MxmplayNextBlock(const PlayerState& state, uint32_t framesLeft)
 {
@@ -71,7 +65,7 @@ int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state)
         uint32_t n = MxmplayNextBlock(state, total - written);
         MxmRender(n, mix.data());
         if (untilEnd && watch.Left(state.orderIndex.load())) break;
-        for (uint32_t i = 0; i < 2 * n; i++) pcm[i] = MxmplayClamp(mix[i]);
+        SndConvert(mix.data(), pcm.data(), n * 4);
         std::fwrite(pcm.data(), sizeof(int16_t), 2 * n, f);
         written += n;
     }

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shell.h"
+
 // Frame k shows the demo at song time k x 16 ms, the frame timer's cadence.
 constexpr uint32_t CAPTURE_FRAME_US = 16000;
 constexpr uint32_t CAPTURE_RATE = 44100;
 // One hour of frames: a song that never reaches the end order stops here.
 constexpr uint32_t CAPTURE_MAX_FRAMES = 225000;
-// Frames 640 x 480, 3 bytes a pixel.
-constexpr size_t CAPTURE_FRAME_BYTES = 640 * 480 * 3;
+// Frames of the window's size, 3 bytes a pixel.
+constexpr size_t CAPTURE_FRAME_BYTES = size_t{WINDOW_WIDTH} * WINDOW_HEIGHT * 3;
 
 // Audio frames the player has rendered before video frame k: 16 ms is 705.6
 // frames at 44100 Hz, so the count is floor(k x 3528 / 5), in integers.

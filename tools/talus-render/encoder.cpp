@@ -38,7 +38,7 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, cons
     return {
         ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         // The frames, top row first, at the frame timer's 62.5 per second.
-        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "640x480", "-framerate", "125/2", "-i", "pipe:0",
+        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT), "-framerate", "125/2", "-i", "pipe:0",
         "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", pcmPath,
         // No -frames:v: once the encoder has taken that many frames ffmpeg
         // closes the whole file, cutting off the audio still held behind the

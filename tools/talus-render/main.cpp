@@ -7,15 +7,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/app.h"
 #include "app/schedule.h"
+#include "app/shell.h"
 #include "glapi.h"
 #include "player/player.h"
+#include "tools/common/module_file.h"
 #include "tools/common/offscreen.h"
 #include "tools/talus-render/capture.h"
-
-// The embedded song, or null in a build without it.
-uint8_t* CaptureEmbeddedSong();
 
 namespace {
 
@@ -54,46 +52,11 @@ int Fail(Capture& c, const std::string& problem, int code = EXIT_FAILED)
     return code;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    if (!ok) error = "cannot read " + path;
-    return ok;
-}
-
 // Loads the song and starts it at order 0, as the demo's start-up does.
 bool StartSong(Capture& c, std::string& error)
 {
-    uint8_t* module = nullptr;
-    if (c.options.module.empty()) {
-        module = CaptureEmbeddedSong();
-        if (module == nullptr) {
-            error = "this build has no embedded song; give one with --module FILE";
-            return false;
-        }
-    } else {
-        if (!ReadFile(c.options.module, c.moduleBytes, error)) return false;
-        const MxmCheck check = MxmValidate(c.moduleBytes.data(), c.moduleBytes.size());
-        if (!check.valid) {
-            error = c.options.module + ": " + check.message;
-            return false;
-        }
-        module = c.moduleBytes.data();
-    }
     c.player = std::make_unique<PlayerState>();
-    if (MxmLoad(module, c.player.get()) == 0) {
-        error = "the module does not load";
-        return false;
-    }
+    if (!ToolLoadModule(c.options.module, c.moduleBytes, *c.player, error)) return false;
     const uint32_t orders = c.player->header.orderCount;
     if (orders <= ORDER_END && c.options.toUs == 0) {
         error = "the song has " + std::to_string(orders) + " orders, so it never reaches order " +
