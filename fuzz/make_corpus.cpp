@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/player/module_writer.h"
+#include "testkit/module_writer.h"
 
 static void Save(const std::string& dir, const char* name, const WriterModule& m)
 {

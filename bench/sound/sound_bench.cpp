@@ -6,12 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "data/embedded.h"
 #include "scripted_sound.h"
 #include "sound/sound.h"
-#include "tests/sound/tone_module.h"
-#ifdef TALUS_HAVE_SONG
-#include "data/embedded.h"
-#endif
+#include "testkit/tone_module.h"
 
 namespace {
 
@@ -65,9 +63,7 @@ void BM_FillCycleTone(benchmark::State& state)
 }
 BENCHMARK(BM_FillCycleTone)->Unit(benchmark::kMicrosecond);
 
-#ifdef TALUS_HAVE_SONG
 void BM_FillCycleSong(benchmark::State& state) { RunCycles(state, g_embeddedModule); }
 BENCHMARK(BM_FillCycleSong)->Unit(benchmark::kMicrosecond);
-#endif
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The effects: per effect family, the value it moves, tick by tick.
 #include <gtest/gtest.h>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 // A bare module: a header and sample data bytes right after it.
 static std::vector<uint8_t> RawModule(uint16_t flags, std::vector<uint8_t> data8, std::vector<uint8_t> data16)

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/player/module_writer.h"
+#include "testkit/module_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and delays, and the note trigger.
 #include <gtest/gtest.h>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Envelopes, fadeout, auto-vibrato and pitch: what reaches the mixer each tick.
 #include <gtest/gtest.h>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "data/embedded.h"
 #include "player/player.h"
-#include "tests/player/module_writer.h"
+#include "testkit/module_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "backend.h"
 #include "scripted_sound.h"
 #include "sound/sound.h"
-#include "tests/sound/tone_module.h"
+#include "testkit/tone_module.h"
 
 namespace {
 

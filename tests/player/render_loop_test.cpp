@@ -1,7 +1,7 @@
 // The render loop: tick timing in 1/256 frame, start, stop and the Position word.
 #include <gtest/gtest.h>
 
-#include "tests/player/player_fixture.h"
+#include "testkit/player_fixture.h"
 
 static WriterModule TempoModule(uint8_t bpm, uint8_t speed = 6, uint32_t orders = 1)
 {

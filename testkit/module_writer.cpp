@@ -1,5 +1,5 @@
 // The tests' module writer.
-#include "tests/player/module_writer.h"
+#include "testkit/module_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "player/internal.h"
 #include "player/player.h"
-#include "tests/player/module_writer.h"
+#include "testkit/module_writer.h"
 
 struct TestPlayer {
     std::vector<uint8_t> bytes;
