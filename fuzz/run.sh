@@ -11,7 +11,17 @@ mkdir -p "$out/corpus"
 cxx="$(command -v clang++-14 || command -v clang++)"
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root")
-"$cxx" "${flags[@]}" "$root"/player/*.cpp "$root/fuzz/fuzz_player.cpp" -o "$out/fuzz_player"
+# The player's sources as its CMakeLists.txt picks them: the block loops of the
+# processor's own folder, or the plain loops alone.
+sources=()
+for f in "$root"/player/*.cpp; do
+  [ "$(basename "$f")" = mixer_plain_only.cpp ] || sources+=("$f")
+done
+case "$(uname -m)" in
+  x86_64|i?86) sources+=("$root"/player/x86/*.cpp) ;;
+  *) sources+=("$root/player/mixer_plain_only.cpp") ;;
+esac
+"$cxx" "${flags[@]}" "${sources[@]}" "$root/fuzz/fuzz_player.cpp" -o "$out/fuzz_player"
 
 # New inputs go to build/fuzz/corpus; the committed seeds are only read.
 exec "$out/fuzz_player" "$out/corpus" "$root/fuzz/corpus" \

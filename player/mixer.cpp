@@ -69,16 +69,23 @@ static int64_t MxmMixFrames16(const uint8_t* data, int64_t pos, int64_t inc, int
     return pos;
 }
 
-static const bool g_mixAvx2 = MxmHasAvx2();
+// Read by the sound thread; set at load time, and by tests between renders.
+static const MxmBlockMixers* g_blockMixers = MxmSimdBlockMixers();
+
+bool MxmUseSimdMixing(bool on)
+{
+    g_blockMixers = on ? MxmSimdBlockMixers() : nullptr;
+    return g_blockMixers != nullptr;
+}
 
 // A run of frames that all read stored values, none above last: eight at a
 // time where the processor allows, the rest one at a time.
 static int64_t MxmMixRun(bool is16, const uint8_t* data, int32_t last, int64_t pos, int64_t inc, int32_t* out,
                          uint32_t count, int32_t gainL, int32_t gainR)
 {
-    if (g_mixAvx2 && count >= 8) {
+    if (g_blockMixers != nullptr && count >= 8) {
         if (is16) {
-            count -= MxmMixBlocks16Avx2(data, pos, inc, out, count, gainL, gainR);
+            count -= g_blockMixers->blocks16(data, pos, inc, out, count, gainL, gainR);
         } else {
             // The 8-bit blocks read from two values below each frame's own, so
             // frames on values 0 and 1 take the plain loop: a forward run's
@@ -95,7 +102,7 @@ static int64_t MxmMixRun(bool is16, const uint8_t* data, int32_t last, int64_t p
             }
             pos = MxmMixFrames8(data, pos, inc, out, plainFirst, gainL, gainR);
             out += 2 * static_cast<size_t>(plainFirst);
-            uint32_t done = MxmMixBlocks8Avx2(data, last, pos, inc, out, blocked, gainL, gainR);
+            uint32_t done = g_blockMixers->blocks8(data, last, pos, inc, out, blocked, gainL, gainR);
             count -= plainFirst + done;
         }
     }

@@ -1,16 +1,25 @@
-// The mixer's eight-frame inner loops for processors with AVX2. Each mixes
-// count rounded down to a multiple of 8 frames, advances pos and out past them
-// and returns how many it mixed. Sound thread.
+// The mixer's block loops: eight frames at a time on processors with vector
+// units, bit-exact with the plain loops. Each mixes count rounded down to a
+// multiple of 8 frames, advances pos and out past them and returns how many it
+// mixed. Sound thread.
 #pragma once
 #include <cstdint>
 
-bool MxmHasAvx2();
-// last: the highest value index the 8-bit blocks may read (the guard value).
-uint32_t MxmMixBlocks8Avx2(const uint8_t* data, int32_t last, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
-                           int32_t gainL, int32_t gainR);
-// The 8-bit blocks below two values per frame, pos on the 1/1024 grid: mixes
-// blocks x 8 frames; the caller advances pos and out.
-void MxmMixNearBlocks8Avx2(const uint8_t* data, int32_t last, int64_t pos, int64_t inc, int32_t* out, uint32_t blocks,
-                           int32_t gainL, int32_t gainR);
-uint32_t MxmMixBlocks16Avx2(const uint8_t* data, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
-                            int32_t gainL, int32_t gainR);
+struct MxmBlockMixers {
+    // last: the highest value index the 8-bit blocks may read (the guard value).
+    // They read from two values below each frame's own.
+    uint32_t (*blocks8)(const uint8_t* data, int32_t last, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
+                        int32_t gainL, int32_t gainR);
+    uint32_t (*blocks16)(const uint8_t* data, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count, int32_t gainL,
+                         int32_t gainR);
+};
+
+// The block loops this build and processor can run, or null when the plain
+// loops do all the work. Given by the folder of the build's processor (x86/),
+// or by mixer_plain_only.cpp where there is none.
+const MxmBlockMixers* MxmSimdBlockMixers();
+
+// For tests: the mixer uses the block loops (true, where they exist) or the
+// plain loops alone (false), and returns whether the block loops are in use.
+// It starts with them wherever they exist. Never while a render runs.
+bool MxmUseSimdMixing(bool on);

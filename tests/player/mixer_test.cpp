@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "player/mixer_simd.h"
 #include "testkit/player_fixture.h"
 
 namespace {
@@ -278,10 +279,24 @@ TEST(Mixer, UnusualVoicesNeitherSpinNorReadOutsideTheSample)
     }
 }
 
-TEST(Mixer, LongRunsMatchAFrameByFrameModel)
+// The model tests run on each inner loop the machine has: the plain loops
+// alone, and the block loops of eight frames where the processor offers them.
+class MixerPath : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (MxmUseSimdMixing(GetParam()) != GetParam()) GTEST_SKIP() << "this processor has no block loops";
+    }
+    void TearDown() override { MxmUseSimdMixing(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, MixerPath, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Blocks" : "Plain"; });
+
+TEST_P(MixerPath, LongRunsMatchAFrameByFrameModel)
 {
-    // Whatever the inner loop (plain or eight frames at a time), every frame is
-    // the interpolation at its own position, for both widths and directions.
+    // Every frame is the interpolation at its own position, for both widths
+    // and directions.
     uint32_t seed = 99;
     auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
     for (int round = 0; round < 200; round++) {
@@ -320,7 +335,7 @@ TEST(Mixer, LongRunsMatchAFrameByFrameModel)
     }
 }
 
-TEST(Mixer, PositionsOffTheGridOfAStepStillInterpolateWithTheirWholeFraction)
+TEST_P(MixerPath, PositionsOffTheGridOfAStepStillInterpolateWithTheirWholeFraction)
 {
     // The mixer keeps every position on the 1/1024 grid, and the fast 8-bit loop
     // counts on it; a position set off that grid must still use all 16 bits of

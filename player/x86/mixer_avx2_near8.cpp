@@ -3,7 +3,7 @@
 // place of separate products; bit-exact with the plain loop. Sound thread.
 #include <immintrin.h>
 
-#include "player/mixer_simd.h"
+#include "player/x86/avx2.h"
 
 // Every position lies on a grid of 1/1024 value, so within a block of eight
 // frames it is counted in 1/1024 from base, the block's lowest value: r = 1024

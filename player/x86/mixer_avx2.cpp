@@ -2,7 +2,7 @@
 // have it; the results are those of the plain loops to the bit. Sound thread.
 #include <immintrin.h>
 
-#include "player/mixer_simd.h"
+#include "player/x86/avx2.h"
 
 // Positions of eight frames as two sets of four 64-bit lanes: even frames in
 // one, odd frames in the other, so that taking the high halves of the one and
@@ -102,10 +102,4 @@ __attribute__((target("avx2"))) uint32_t MxmMixBlocks16Avx2(const uint8_t* data,
     }
     pos += static_cast<int64_t>(blocks) * 8 * inc;
     return blocks * 8;
-}
-
-bool MxmHasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
 }
