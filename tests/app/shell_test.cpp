@@ -144,7 +144,16 @@ TEST_F(Shell, ResizeToZeroHeightUsesOnePixel)
     EXPECT_EQ(RecGlGetState().matrixMode, static_cast<GLenum>(GL_MODELVIEW));
 }
 
+// Each parameterised case carries its own name, so the test list stays the
+// same from build to build.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
 struct CreationFailure {
+    const char* name;
     HeadlessFailure failure;
     const char* text;
     int contextsCreated;
@@ -176,12 +185,15 @@ TEST_P(ShellCreationFailure, ShowsOneBoxDrawsNothingAndReturnsOne)
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, ShellCreationFailure,
-    ::testing::Values(CreationFailure{HEADLESS_FAIL_CHOOSE_PIXEL_FORMAT, "Can't Find A Suitable PixelFormat.", 0},
-                      CreationFailure{HEADLESS_FAIL_SET_PIXEL_FORMAT, "Can't Set The PixelFormat.", 0},
-                      CreationFailure{HEADLESS_FAIL_CREATE_CONTEXT, "Can't Create A GL Rendering Context.", 0},
-                      CreationFailure{HEADLESS_FAIL_MAKE_CURRENT, "Can't activate GLRC.", 1}));
+    ::testing::Values(
+        CreationFailure{"ChoosePixelFormat", HEADLESS_FAIL_CHOOSE_PIXEL_FORMAT, "Can't Find A Suitable PixelFormat.", 0},
+        CreationFailure{"SetPixelFormat", HEADLESS_FAIL_SET_PIXEL_FORMAT, "Can't Set The PixelFormat.", 0},
+        CreationFailure{"CreateContext", HEADLESS_FAIL_CREATE_CONTEXT, "Can't Create A GL Rendering Context.", 0},
+        CreationFailure{"MakeCurrent", HEADLESS_FAIL_MAKE_CURRENT, "Can't activate GLRC.", 1}),
+    CaseName<CreationFailure>);
 
 struct WindowFailure {
+    const char* name;
     HeadlessFailure failure;
     const char* text;
 };
@@ -204,9 +216,11 @@ TEST_P(ShellWindowFailure, ShowsOneBoxAndReturnsZeroBeforeStartUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, ShellWindowFailure,
-                         ::testing::Values(WindowFailure{HEADLESS_FAIL_REGISTER_CLASS,
+                         ::testing::Values(WindowFailure{"RegisterClass", HEADLESS_FAIL_REGISTER_CLASS,
                                                          "Failed To Register The Window Class."},
-                                           WindowFailure{HEADLESS_FAIL_CREATE_WINDOW, "Window Creation Error."}));
+                                           WindowFailure{"CreateWindow", HEADLESS_FAIL_CREATE_WINDOW,
+                                                         "Window Creation Error."}),
+                         CaseName<WindowFailure>);
 
 TEST_F(Shell, HandlesOneMessagePerPass)
 {
@@ -269,6 +283,7 @@ TEST_F(Shell, FramesFollowTheTimerAndNeverWhileMessagesWait)
 }
 
 struct ResetKeyCase {
+    const char* name;
     int key;
     int32_t countdownAfter;
 };
@@ -307,9 +322,11 @@ TEST_P(ShellResetKey, HeldKeyResetsOnEveryPass)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKey, ShellResetKey,
-                         ::testing::Values(ResetKeyCase{'2', 50}, ResetKeyCase{'3', 70}, ResetKeyCase{'4', 3},
-                                           ResetKeyCase{'5', 5},  // the countdown is left as it was
-                                           ResetKeyCase{'6', 3}));
+                         ::testing::Values(ResetKeyCase{"Key2", '2', 50}, ResetKeyCase{"Key3", '3', 70},
+                                           ResetKeyCase{"Key4", '4', 3},
+                                           ResetKeyCase{"Key5", '5', 5},  // the countdown is left as it was
+                                           ResetKeyCase{"Key6", '6', 3}),
+                         CaseName<ResetKeyCase>);
 
 TEST_F(Shell, KeyTableFollowsDownAndUpButNotSystemKeys)
 {
@@ -329,6 +346,7 @@ TEST_F(Shell, KeyTableFollowsDownAndUpButNotSystemKeys)
 }
 
 struct CloseCase {
+    const char* name;
     UINT message;
     WPARAM wParam;
 };
@@ -357,9 +375,9 @@ TEST_P(ShellClose, CloseRequestRunsTheHandlerOnceAndTheNextPassReturnsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ShellClose,
-                         ::testing::Values(CloseCase{WM_CLOSE, 0},           // the window manager's close
-                                           CloseCase{WM_SYSKEYDOWN, VK_F4}  // Alt+F4
-                                           ));
+                         ::testing::Values(CloseCase{"WindowManager", WM_CLOSE, 0},
+                                           CloseCase{"AltF4", WM_SYSKEYDOWN, VK_F4}),
+                         CaseName<CloseCase>);
 
 TEST_F(Shell, LastOrderEndsTheDemoBeforeDrawing)
 {

@@ -119,7 +119,8 @@ TEST_P(EveryScene, DrawsAFrameOfItsOwn)
         << "scenes " << scene << " and " << next << " look alike";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, EveryScene, ::testing::Range(1, 12));
+INSTANTIATE_TEST_SUITE_P(Scenes, EveryScene, ::testing::Range(1, 12),
+                         [](const ::testing::TestParamInfo<int>& info) { return "scene" + std::to_string(info.param); });
 
 struct Golden {
     int scene;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <new>
 #include <vector>
+#include <string>
 
 #include "backend.h"
 #include "scripted_sound.h"
@@ -177,6 +178,7 @@ protected:
 };
 
 struct OpenCase {
+    const char* name;
     ScriptedSoundStep failing;
     uint32_t result;
     bool threadRuns;
@@ -211,18 +213,19 @@ TEST_P(SoundOpenFailure, ResultThreadAndReadiness)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(EachStep, SoundOpenFailure, ::testing::Values(
     // Without the library, its entry point or a device: silent, but the song runs.
-    OpenCase{SCRIPTED_LOAD_LIBRARY,      0xFFFFFFFFu, true,  0, 0},
-    OpenCase{SCRIPTED_GET_PROC_ADDRESS,  0xFFFFFFFFu, true,  0, 0},
-    OpenCase{SCRIPTED_CREATE_DEVICE,     0xFFFFFFFFu, true,  0, 0},
+    OpenCase{"LoadLibrary",      SCRIPTED_LOAD_LIBRARY,      0xFFFFFFFFu, true,  0, 0},
+    OpenCase{"GetProcAddress",   SCRIPTED_GET_PROC_ADDRESS,  0xFFFFFFFFu, true,  0, 0},
+    OpenCase{"CreateDevice",     SCRIPTED_CREATE_DEVICE,     0xFFFFFFFFu, true,  0, 0},
     // A device that fails later: no thread, and what was made is released.
-    OpenCase{SCRIPTED_COOPERATIVE_LEVEL, 0,           false, 0, 1},
-    OpenCase{SCRIPTED_CREATE_PRIMARY,    0,           false, 0, 1},
-    OpenCase{SCRIPTED_CREATE_RING,       0,           false, 0, 2},
-    OpenCase{SCRIPTED_LOCK_ENTIRE,       0,           false, 0, 3},
-    OpenCase{SCRIPTED_UNLOCK_ENTIRE,     0,           false, 0, 3},
-    OpenCase{SCRIPTED_PLAY,              0,           false, 0, 3},
+    OpenCase{"CooperativeLevel", SCRIPTED_COOPERATIVE_LEVEL, 0,           false, 0, 1},
+    OpenCase{"CreatePrimary",    SCRIPTED_CREATE_PRIMARY,    0,           false, 0, 1},
+    OpenCase{"CreateRing",       SCRIPTED_CREATE_RING,       0,           false, 0, 2},
+    OpenCase{"LockEntire",       SCRIPTED_LOCK_ENTIRE,       0,           false, 0, 3},
+    OpenCase{"UnlockEntire",     SCRIPTED_UNLOCK_ENTIRE,     0,           false, 0, 3},
+    OpenCase{"Play",             SCRIPTED_PLAY,              0,           false, 0, 3},
     // A refused format is ignored.
-    OpenCase{SCRIPTED_SET_FORMAT,        0xFFFFFFFFu, true,  1, 0}));
+    OpenCase{"SetFormat",        SCRIPTED_SET_FORMAT,        0xFFFFFFFFu, true,  1, 0}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST_F(SoundOpen, SetsUpTheDeviceAsDescribedAndReleasesInOrderOnClose)
