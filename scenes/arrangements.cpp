@@ -66,7 +66,7 @@ void SceneDrawCubeCluster()
     glTranslatef(0.0f, 0.0f, -1.0f);
     glRotatef(g_spinA, 1.0f, 0.0f, 0.0f);
     glRotatef(g_spinB, 0.0f, 1.0f, 0.0f);
-    SceneAdditiveUntested();
+    SceneAdditiveWithoutDepthTest();
     SceneBindTexture(2);
     g_primSize = 0.2f;
     SceneDrawCube();

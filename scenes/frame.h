@@ -17,14 +17,14 @@ inline void SceneRotateY(float degrees) { glRotatef(degrees, 0.0f, 1.0f, 0.0f); 
 inline void SceneRotateZ(float degrees) { glRotatef(degrees, 0.0f, 0.0f, 1.0f); }
 
 // Back to the standing switches between scenes: blending off, depth testing on.
-inline void SceneOpaqueDepthTested()
+inline void SceneOpaqueWithDepthTest()
 {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
 
 // Additive drawing that covers whatever is below, in draw order.
-inline void SceneAdditiveUntested()
+inline void SceneAdditiveWithoutDepthTest()
 {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -38,7 +38,7 @@ inline void SceneOpenAdditiveFrame()
     SceneFullViewport();
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
-    SceneAdditiveUntested();
+    SceneAdditiveWithoutDepthTest();
 }
 
 // The opening of scenes 4, 6, 9 and 10: a cleared frame and the cube grid in

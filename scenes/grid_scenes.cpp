@@ -8,7 +8,7 @@ namespace {
 void InsideGrid(int texture)
 {
     SceneGridAroundEye(texture);
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
 }
 
@@ -58,7 +58,7 @@ void SceneDraw5()
     // Opaque white lines in the current colour, depth-tested against each other.
     glLoadIdentity();
     glDisable(GL_TEXTURE_2D);
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     TurnGrid();
     glTranslatef(0.4f, 0.4f, -2.0f);
     SceneDrawWireGrid();
@@ -71,7 +71,7 @@ void SceneDraw5()
     SceneBindTexture(7);
     SceneDrawRect(g_primSize, static_cast<float>(static_cast<double>(g_primSize) * 7.5));
 
-    SceneAdditiveUntested();
+    SceneAdditiveWithoutDepthTest();
     glLoadIdentity();
     glTranslatef(17.3f, -0.2f, -39.5f);
     SceneRotateZ(180.0f);
@@ -79,7 +79,7 @@ void SceneDraw5()
     SceneBindTexture(6);
     SceneDrawRect(g_primSize, static_cast<float>(static_cast<double>(g_primSize) * 1.5));
 
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
     // The lighter background belongs to this scene's frames only.
     glClearColor(0.2f, 0.0f, 0.2f, 1.0f);

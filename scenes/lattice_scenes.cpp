@@ -48,7 +48,7 @@ void SceneDraw1()
     SceneDrawRect(g_primSize, g_primSize);
 
     SceneFullViewport();
-    SceneAdditiveUntested();
+    SceneAdditiveWithoutDepthTest();
     for (float x : SPOT_XS) {
         glLoadIdentity();
         glTranslatef(x, -4.5f, -20.0f);
@@ -58,7 +58,7 @@ void SceneDraw1()
     }
     SceneDrawCubeCluster();
 
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
 }
 
@@ -81,7 +81,7 @@ void SceneDraw2()
         SceneDrawRect(static_cast<float>(static_cast<double>(g_primSize) * 4.0), g_primSize);
     }
 
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
 }
 
@@ -105,6 +105,6 @@ void SceneDraw3()
 
     if (g_countdown < SCENE3_CLUSTER_BELOW) SceneDrawCubeCluster();
 
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
 }

@@ -20,7 +20,7 @@ void PoseMesh(float distance, float sign)
 void AdditiveMesh()
 {
     glLoadIdentity();
-    SceneAdditiveUntested();
+    SceneAdditiveWithoutDepthTest();
     glEnable(GL_TEXTURE_2D);
     PoseMesh(-2.4f, 1.0f);
     SceneBindTexture(2);
@@ -39,7 +39,7 @@ void BackdropsAndMeshes(float solidDistance, float solidSign)
     SceneBindTexture(0);
     SceneDrawBackdrop();
 
-    SceneAdditiveUntested();
+    SceneAdditiveWithoutDepthTest();
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -20.0f);
     SceneRotateZ(g_spinB);
@@ -47,14 +47,14 @@ void BackdropsAndMeshes(float solidDistance, float solidSign)
     SceneDrawBackdrop();
 
     glLoadIdentity();
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     glEnable(GL_TEXTURE_2D);
     PoseMesh(solidDistance, solidSign);
     SceneBindTexture(5);
     MeshDraw();
 
     AdditiveMesh();
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
 }
 
@@ -71,7 +71,7 @@ void SceneDraw9()
     g_scene3Ready = 0;
     SceneGridAroundEye(2);
     AdditiveMesh();
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
     SceneAdvanceAngles();
 }
 
@@ -83,7 +83,7 @@ void SceneDraw11()
     SceneFullViewport();
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
-    SceneOpaqueDepthTested();
+    SceneOpaqueWithDepthTest();
 
     glLoadIdentity();
     glTranslatef(-0.3f, 0.0f, -7.5f);
