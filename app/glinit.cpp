@@ -1,6 +1,7 @@
 // One-time GL state and the projection for the window's size.
 #include "app/shell.h"
 #include "glapi.h"
+#include "scenes/scenes.h"
 #include "texgen/texgen.h"
 
 namespace {
@@ -46,4 +47,11 @@ void AppResize(int width, int height)
     if (height == 0) height = 1;
     glViewport(0, 0, width, height);
     SetProjection(width, height);
+}
+
+void AppStartUpWithoutWindow()
+{
+    AppInitGL(WINDOW_WIDTH, WINDOW_HEIGHT);
+    AppResize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    MeshComputeNormals();
 }

@@ -45,6 +45,13 @@ AppScheduleResult AppApplySchedule(uint32_t order)
     return APP_SCHEDULE_CONTINUE;
 }
 
+bool AppScheduledLighting(int scene)
+{
+    for (const SceneScheduleRow& row : SCENE_SCHEDULE)
+        if (row.scene == scene) return row.lighting;
+    return false;
+}
+
 namespace {
 
 struct ResetKey {

@@ -20,6 +20,9 @@ enum AppScheduleResult { APP_SCHEDULE_CONTINUE, APP_SCHEDULE_END };
 // 0..36, APP_SCHEDULE_END for ORDER_END, nothing for orders above it.
 AppScheduleResult AppApplySchedule(uint32_t order);
 
+// GL_LIGHTING as the schedule sets it for the first order that shows `scene`.
+bool AppScheduledLighting(int scene);
+
 // The frame function of each scene number; entry 0 is unused.
 extern void (*const SCENE_DRAW[12])();
 

@@ -19,3 +19,8 @@ extern int32_t g_scene;
 // One-time GL state and the projection; the first step builds the textures.
 void AppInitGL(int width, int height);
 void AppResize(int width, int height);
+
+// The start-up the demo runs before its first frame, for renders without a
+// window (the capture tools, the web page's test frames): the GL state and the
+// projection for the window's size, the textures and the mesh normals.
+void AppStartUpWithoutWindow();

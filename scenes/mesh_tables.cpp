@@ -1,5 +1,4 @@
 // The mesh tables, decoded at compile time from the embedded little-endian data.
-#include <bit>
 #include <cstdint>
 
 #include "data/mesh_words.h"
@@ -16,7 +15,8 @@ constexpr int TEXCOORD_WORDS = 2;
 constexpr int VERTICES_AT = MESH_FACE_COUNT * FACE_WORDS;
 constexpr int TEXCOORDS_AT = VERTICES_AT + MESH_VERTEX_COUNT * VERTEX_WORDS;
 
-constexpr float WordFloat(int at) { return std::bit_cast<float>(MESH_WORDS[at]); }
+// The compiler builtin behind std::bit_cast, which not every C++ library here has yet.
+constexpr float WordFloat(int at) { return __builtin_bit_cast(float, MESH_WORDS[at]); }
 constexpr int32_t WordInt(int at) { return static_cast<int32_t>(MESH_WORDS[at]); }
 
 constexpr std::array<MeshFace, MESH_FACE_COUNT> DecodeFaces()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/schedule.h"
+#include "app/shell.h"
 #include "glapi.h"
 #include "scenes/scenes.h"
 #include "tools/common/offscreen.h"
@@ -22,7 +23,7 @@ bool ContextReady(std::string& error)
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         ready = FrameOpenContext(failure);
-        if (ready) FrameStartUp();
+        if (ready) AppStartUpWithoutWindow();
     }
     error = failure;
     return ready;
@@ -35,7 +36,7 @@ void SceneFrame(benchmark::State& state, int scene)
         state.SkipWithError(error.c_str());
         return;
     }
-    if (FrameScheduledLighting(scene))
+    if (AppScheduledLighting(scene))
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);

@@ -185,7 +185,12 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags)
     PlatTrace("PeekMessageA");
     PlatPumpEvents(0);
     MSG m;
-    if (!NextMessage(&m, (removeFlags & PM_REMOVE) != 0)) return FALSE;
+    const bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (!NextMessage(&m, remove)) {
+        if (!PlatIdle()) return FALSE;
+        PlatPumpEvents(0);
+        if (!NextMessage(&m, remove)) return FALSE;
+    }
     if (msg != nullptr) *msg = m;
     return TRUE;
 }

@@ -77,6 +77,8 @@ void PlatPumpEvents(uint32_t waitMs)
 
 uint64_t PlatNowMs() { return g_nowMs; }
 
+bool PlatIdle() { return false; }
+
 void PlatTrace(const char* call)
 {
     if (std::strcmp(call, "SetTimer") == 0) ++g_log.timersSet;

@@ -100,6 +100,8 @@ void PlatPumpEvents(uint32_t waitMs)
 
 uint64_t PlatNowMs() { return SDL_GetTicks64(); }
 
+bool PlatIdle() { return false; }
+
 void PlatTrace(const char*) {}
 
 extern "C" {

@@ -1,5 +1,5 @@
 // Headless rendering for tools, tests and benchmarks: a GL context without a
-// display, the demo's start-up GL state in it, and PNG files of frames.
+// display, in which the shell's own start-up runs, and PNG files of frames.
 // Main thread only.
 #pragma once
 #include <cstdint>
@@ -19,13 +19,6 @@ struct FrameImage {
 bool FrameOpenContext(std::string& error);
 void FrameCloseContext();
 void FrameSwap();
-
-// The start-up the demo runs before its first frame: the shell's GL
-// initialisation and resize to the window's size, the textures and the mesh normals.
-void FrameStartUp();
-
-// GL_LIGHTING as the schedule sets it for the first order that shows `scene`.
-bool FrameScheduledLighting(int scene);
 
 // Reads the back buffer of the finished frame, flipped upright.
 FrameImage FrameRead();

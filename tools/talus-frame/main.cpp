@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/schedule.h"
+#include "app/shell.h"
 #include "glapi.h"
 #include "tools/common/offscreen.h"
 
@@ -70,8 +71,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talus-frame: %s\n", error.c_str());
         return 1;
     }
-    FrameStartUp();
-    const bool lit = lighting < 0 ? FrameScheduledLighting(static_cast<int>(scene)) : lighting == 1;
+    AppStartUpWithoutWindow();
+    const bool lit = lighting < 0 ? AppScheduledLighting(static_cast<int>(scene)) : lighting == 1;
     if (lit)
         glEnable(GL_LIGHTING);
     else

@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     // Then the pictures, from the demo's start-up state.
     if (!FrameOpenContext(error)) return Fail(c, error);
     c.glOpen = true;
-    FrameStartUp();
+    AppStartUpWithoutWindow();
     const bool skipPixels = CanSkipPixels();
     if (video && !CaptureStartEncoder(CaptureEncoderArguments(ffmpeg, c.pcm.temp, c.video.temp),
                                       c.encoderLog.temp, c.encoder, error))

@@ -1,0 +1,41 @@
+// The web page's program. The page calls main on the visitor's first click (so
+// that sound may start) and WinMain runs the demo as it runs on Windows; the
+// page learns the result when it returns. With ?scene=N&frames=F the page
+// draws test frames instead (frames.cpp).
+#include <emscripten.h>
+
+#include "app/schedule.h"
+#include "app/shell.h"
+#include "player/player.h"
+#include "tools/web/web_page.h"
+#include "winapi.h"
+
+namespace {
+
+EM_JS(int, WebQueryNumber, (const char* name), {
+    var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (value === null || !/^[0-9]{1,7}$/.test(value)) return -1;
+    return parseInt(value, 10);
+});
+
+EM_JS(void, WebDemoEnded, (int result), {
+    if (Module.talusEnded) Module.talusEnded(result);
+});
+
+}  // namespace
+
+// What the page's log reads at each shown frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebCurrentScene() { return g_scene; }
+extern "C" EMSCRIPTEN_KEEPALIVE int WebCurrentOrder() { return static_cast<int>(MxmGetPosition() >> 8); }
+
+int main()
+{
+    const int scene = WebQueryNumber("scene");
+    const int frames = WebQueryNumber("frames");
+    if (scene >= 0 || frames >= 0) return WebDrawTestFrames(scene, frames);
+    static int instance;  // any non-null value serves as the instance handle
+    char commandLine[] = "";
+    const int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, commandLine, SW_SHOWDEFAULT);
+    WebDemoEnded(result);
+    return result;
+}
