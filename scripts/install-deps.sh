@@ -12,6 +12,7 @@ run_pkgs=(
 test_pkgs=(
   "${run_pkgs[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
+  libegl-dev
   clang libclang-rt-14-dev
   mingw-w64 g++-mingw-w64-x86-64-win32
   wine wine64 xdotool x11-utils
