@@ -6,7 +6,6 @@
 #include "bench/webgl/es2_stand_in.h"
 #include "glapi.h"
 #include "platform/web/gl/webgl.h"
-#include "scenes/scenes.h"
 
 namespace {
 
@@ -16,16 +15,8 @@ void SceneFrame(benchmark::State& state, int scene)
         state.SkipWithError(WebGlStartLog());
         return;
     }
-    AppInitGL(WINDOW_WIDTH, WINDOW_HEIGHT);
-    AppResize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    MeshComputeNormals();
-    bool lit = false;
-    for (const SceneScheduleRow& row : SCENE_SCHEDULE)
-        if (row.scene == scene) {
-            lit = row.lighting;
-            break;
-        }
-    if (lit)
+    AppStartUpWithoutWindow();
+    if (AppScheduledLighting(scene))
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
@@ -34,7 +25,8 @@ void SceneFrame(benchmark::State& state, int scene)
         SCENE_DRAW[scene]();
         WebGlFlush();
     }
-    state.counters["webgl_calls"] = benchmark::Counter(double(g_standInCalls - callsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["webgl_calls"] =
+        benchmark::Counter(double(g_standInCalls - callsBefore), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(SceneFrame, scene1, 1)->Unit(benchmark::kMicrosecond);

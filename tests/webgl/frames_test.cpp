@@ -54,15 +54,8 @@ void RestoreSceneGlobals()
     g_scene3Ready = s.scene3Ready;
 }
 
-// GL_LIGHTING as the schedule first shows the scene, as talus-frame sets it.
-bool ScheduledLighting(int scene)
-{
-    for (const SceneScheduleRow& row : SCENE_SCHEDULE)
-        if (row.scene == scene) return row.lighting;
-    return false;
-}
-
-// The demo's start-up and `frames` frames of `scene`, through the layer.
+// talus-frame's steps through the layer: the start-up, the scene's scheduled
+// lighting and `frames` frames of it.
 std::vector<uint8_t> DrawThroughLayer(int scene, int frames)
 {
     std::string error;
@@ -76,10 +69,8 @@ std::vector<uint8_t> DrawThroughLayer(int scene, int frames)
         return {};
     }
     RestoreSceneGlobals();
-    AppInitGL(WINDOW_WIDTH, WINDOW_HEIGHT);
-    AppResize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    MeshComputeNormals();
-    if (ScheduledLighting(scene))
+    AppStartUpWithoutWindow();
+    if (AppScheduledLighting(scene))
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
