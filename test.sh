@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Installs what building and testing need (Debian 12, as root or with sudo),
-# builds all four presets and runs every suite through CTest.
+# builds every preset and runs every suite through CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 
 ./scripts/install-deps.sh test
 
-for preset in linux windows asan tsan; do
+for preset in linux windows web asan tsan; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
 done
 
-# The Windows end-to-end tests in the linux suite run build/windows/bin/talus-mire.exe.
+# The browser tests drive chromium with the Node packages of their lock file.
+PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+
+# The linux suite's end-to-end tests run build/windows/bin/talus-mire.exe under
+# Wine and build/web/bin/index.html in chromium.
 total=0
 for preset in linux asan tsan; do
   echo "== test $preset"

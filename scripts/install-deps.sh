@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a role needs, skipping everything already present.
-# Usage: scripts/install-deps.sh run|test
+# Usage: scripts/install-deps.sh run|web|test
 set -euo pipefail
 
 run_pkgs=(
@@ -9,8 +9,15 @@ run_pkgs=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth ffmpeg
 )
+# The browser build: Emscripten (its compilers come with Python, which also
+# serves the site on the machine).
+web_pkgs=(
+  emscripten
+)
 test_pkgs=(
   "${run_pkgs[@]}"
+  "${web_pkgs[@]}"
+  chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev
   clang libclang-rt-14-dev
@@ -21,9 +28,15 @@ test_pkgs=(
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
+  web) want=("${web_pkgs[@]}") ;;
   test) want=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
 esac
+
+# The browser tests run under Node with npm; a machine that has neither gets Debian's.
+if [ "$1" = test ] && ! command -v npm >/dev/null; then
+  want+=(nodejs npm)
+fi
 
 missing=()
 for p in "${want[@]}"; do

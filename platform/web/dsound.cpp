@@ -2,6 +2,12 @@
 // lives in the program's memory; an audio node of the page plays it in a
 // loop from the play cursor and moves the cursor on by what it consumed. The
 // node's callback and the sound fiber take turns on the browser's one thread.
+//
+// The browser can hold the page's thread longer than the ring lasts (a slow
+// frame on a software rasteriser), which on a sound card would replay old ring
+// contents. Here the ring knows how much written sound lies ahead of the
+// cursor; the node plays only that and fills the rest of its block with
+// silence, so the music waits instead of repeating itself.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -20,12 +26,15 @@ struct WebBuffer final : IDirectSoundBuffer {
     bool primary = false;
     std::vector<uint8_t> data;
     uint32_t cursor = 0;  // written by the audio node's callback, in bytes
+    // Bytes written behind the cursor and not yet played: raised by Unlock,
+    // lowered by the audio node's callback.
+    uint32_t ahead = 0;
     bool playing = false;
 
     HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
     HRESULT SetFormat(LPCWAVEFORMATEX format) override;
     HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* p1, DWORD* n1, LPVOID* p2, DWORD* n2, DWORD flags) override;
-    HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DS_OK; }
+    HRESULT Unlock(LPVOID, DWORD n1, LPVOID, DWORD n2) override;
     HRESULT Play(DWORD, DWORD, DWORD flags) override;
     HRESULT Restore() override { return DS_OK; }
     ULONG Release() override;
@@ -59,9 +68,10 @@ EM_JS(int, WebAudioOpen, (int rate), {
     return Module.talusAudioContext.sampleRate === rate ? 1 : 0;
 });
 
-// Starts the node that plays the ring: it reads 16-bit stereo at the cursor,
-// moves the cursor on by what it read, and on test pages keeps every sample.
-EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor), {
+// Starts the node that plays the ring: it reads the 16-bit stereo written
+// ahead of the cursor, moves the cursor on by what it read, and on test pages
+// keeps every sample it played.
+EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor, uint32_t* ahead), {
     var context = Module.talusAudioContext;
     var node = context.createScriptProcessor(2048, 0, 2);
     node.onaudioprocess = function(event) {
@@ -69,8 +79,9 @@ EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor), {
         var right = event.outputBuffer.getChannelData(1);
         var samples = new Int16Array(HEAPU8.buffer, ring, bytes >> 1);
         var at = HEAPU32[cursor >> 2] >> 1;
-        var kept = Module.talusKeepAudio ? new Int16Array(2 * left.length) : null;
-        for (var i = 0; i < left.length; i++) {
+        var frames = Math.min(left.length, HEAPU32[ahead >> 2] >> 2);
+        var kept = Module.talusKeepAudio ? new Int16Array(2 * frames) : null;
+        for (var i = 0; i < frames; i++) {
             var l = samples[at], r = samples[at + 1];
             left[i] = l / 32768;
             right[i] = r / 32768;
@@ -80,7 +91,10 @@ EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor), {
             }
             at = (at + 2) % samples.length;
         }
+        left.fill(0, frames);
+        right.fill(0, frames);
         HEAPU32[cursor >> 2] = at << 1;
+        HEAPU32[ahead >> 2] -= frames << 2;
         if (kept) Module.talusKeepAudio(kept);
     };
     node.connect(context.destination);
@@ -130,11 +144,17 @@ HRESULT WebBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, DWORD* n1, LPVOID
     return DS_OK;
 }
 
+HRESULT WebBuffer::Unlock(LPVOID, DWORD n1, LPVOID, DWORD n2)
+{
+    ahead = std::min<uint32_t>(static_cast<uint32_t>(data.size()), ahead + n1 + n2);
+    return DS_OK;
+}
+
 HRESULT WebBuffer::Play(DWORD, DWORD, DWORD)
 {
     if (primary || playing) return DS_OK;
     playing = true;
-    WebAudioPlay(data.data(), static_cast<int>(data.size()), &cursor);
+    WebAudioPlay(data.data(), static_cast<int>(data.size()), &cursor, &ahead);
     return DS_OK;
 }
 
