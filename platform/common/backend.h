@@ -21,10 +21,11 @@ void PlatFocusNativeWindow(void* native);
 // waitMs for one first when waitMs is non-zero.
 void PlatPumpEvents(uint32_t waitMs);
 uint64_t PlatNowMs();
-// Called by PeekMessageA when no message waits. A backend that shares its
-// thread with a host event loop (the browser) gives the host a turn and
-// returns true, and the queue is looked at again; the others return false.
-bool PlatIdle();
+// Called by PeekMessageA when no message waits, before it says so. A backend
+// that shares its thread with a host event loop (the browser) gives the host
+// its turn here, so the pass that follows draws right after it; messages that
+// arrived meanwhile wait for the next pass. The others do nothing.
+void PlatIdle();
 // Tells the backend which queue or timer call the program made (the headless
 // backend logs it; the SDL2 backend ignores it).
 void PlatTrace(const char* call);

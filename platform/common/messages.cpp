@@ -187,9 +187,8 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags)
     MSG m;
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     if (!NextMessage(&m, remove)) {
-        if (!PlatIdle()) return FALSE;
-        PlatPumpEvents(0);
-        if (!NextMessage(&m, remove)) return FALSE;
+        PlatIdle();
+        return FALSE;
     }
     if (msg != nullptr) *msg = m;
     return TRUE;

@@ -77,7 +77,7 @@ void PlatPumpEvents(uint32_t waitMs)
 
 uint64_t PlatNowMs() { return g_nowMs; }
 
-bool PlatIdle() { return false; }
+void PlatIdle() {}
 
 void PlatTrace(const char* call)
 {

@@ -100,7 +100,7 @@ void PlatPumpEvents(uint32_t waitMs)
 
 uint64_t PlatNowMs() { return SDL_GetTicks64(); }
 
-bool PlatIdle() { return false; }
+void PlatIdle() {}
 
 void PlatTrace(const char*) {}
 

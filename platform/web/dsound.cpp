@@ -93,6 +93,7 @@ EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor, uin
         }
         left.fill(0, frames);
         right.fill(0, frames);
+        Module.talusStalledFrames = (Module.talusStalledFrames || 0) + left.length - frames;
         HEAPU32[cursor >> 2] = at << 1;
         HEAPU32[ahead >> 2] -= frames << 2;
         if (kept) Module.talusKeepAudio(kept);

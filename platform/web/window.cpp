@@ -84,13 +84,12 @@ void PlatPumpEvents(uint32_t)
 uint64_t PlatNowMs() { return static_cast<uint64_t>(emscripten_get_now()); }
 
 // The loop's idle pass: the sound fiber takes its due cycle, then the browser
-// gets the thread until its next animation frame (it draws the last frame,
+// gets the thread until its next animation frame (it shows the last frame,
 // delivers input and plays audio meanwhile).
-bool PlatIdle()
+void PlatIdle()
 {
     WebRunDueThreads();
     WebWaitForAnimationFrame();
-    return true;
 }
 
 void PlatTrace(const char*) {}

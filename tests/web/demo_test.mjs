@@ -2,7 +2,9 @@
 //   whole  SITE_DIR MXMPLAY  it runs to order 37 and shows the end screen; the
 //          scenes follow the schedule; the audio the node consumed, after the
 //          ring's leading silence, is mxmplay's render byte for byte for 60 s.
-//   escape SITE_DIR          Escape held for a second ends it early, with 0.
+//   escape SITE_DIR          as a visitor meets it, in a browser without Web
+//          Audio: a click on the start screen starts it, the song runs with no
+//          sound device, and Escape held for a second ends it early, with 0.
 // Neither may log a console error at any point.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -47,9 +49,19 @@ const { browser, close } = await launch();
 const errors = [];
 try {
   const page = await openPage(browser, errors);
-  await page.goto(`${base}/index.html?autoplay`);
   if (mode === 'escape') {
-    await page.waitForFunction('window.talusLog.length >= 30', { timeout: 60000, polling: 100 });
+    await page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await page.goto(`${base}/index.html`);
+    await page.waitForFunction('typeof Module !== "undefined" && Module.calledRun', { timeout: 60000, polling: 100 });
+    await page.click('#start');
+    await page.waitForFunction('window.talusLog.length > 0', { timeout: 60000, polling: 20 });
+    console.log(`escape: the first frame ${(await page.evaluate(() => window.talusFirstFrameMs)).toFixed(0)} ms after the click`);
+    // Without a device the song still advances, as on a machine without sound.
+    await page.waitForFunction('window.talusLog.length > 0 && window.talusLog[window.talusLog.length - 1][1] >= 1',
+                               { timeout: 120000, polling: 100 });
     await page.keyboard.down('Escape');
     await new Promise((resolve) => setTimeout(resolve, 1000));
     await page.keyboard.up('Escape');
@@ -57,6 +69,7 @@ try {
     const frames = await page.evaluate(() => window.talusLog.length);
     console.log(`escape: ended with ${await page.evaluate(() => window.talusEnded)} after ${frames} frames`);
   } else {
+    await page.goto(`${base}/index.html?autoplay`);
     await page.waitForFunction('window.talusEnded !== undefined', { timeout: 600000, polling: 500 });
     const log = await page.evaluate(() => window.talusLog);
     let previous = 0, wrong = 0;
@@ -74,6 +87,8 @@ try {
     const song = fs.readFileSync(wav).subarray(44);
     fs.rmSync(path.dirname(wav), { recursive: true, force: true });
     const available = await page.evaluate(() => window.talusAudioSamples);
+    const stalled = await page.evaluate(() => Module.talusStalledFrames || 0);
+    console.log(`audio: ${available / 2} frames consumed, ${stalled} frames of silence where the ring had nothing written`);
     const played = await consumedAudio(page, Math.min(available, (COMPARED_SECONDS + 3) * RATE * 2));
     const lead = firstSound(played) - firstSound(song);
     const length = COMPARED_SECONDS * RATE * 4;

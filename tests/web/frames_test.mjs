@@ -49,11 +49,11 @@ try {
           sum += d;
           values++;
         }
-        return { share: within / values, mean: sum / values };
+        return { share: within / values, mean: sum / values, ms: window.talusFrameMs };
       }, `${base}/ref/${name}`);
       await page.close();
       const line = `scene ${scene} frames ${frames}: ${(100 * stats.share).toFixed(2)}% within 8, mean difference ${stats.mean.toFixed(3)}`;
-      console.log(line);
+      console.log(`${line}; ${stats.ms.toFixed(3)} ms of the page's thread per frame`);
       if (errors.length > 0) fail(`scene ${scene} frames ${frames}: console errors: ${errors.join(' | ')}`);
       if (stats.share < 0.98 || stats.mean > 2) fail(line);
     }

@@ -10,8 +10,9 @@
 
 namespace {
 
-EM_JS(void, WebFramesDone, (int ok, const char* message), {
+EM_JS(void, WebFramesDone, (int ok, const char* message, double msPerFrame), {
     if (!ok) console.error(UTF8ToString(message));
+    window.talusFrameMs = msPerFrame;
     window.talusDone = true;
 });
 
@@ -20,11 +21,11 @@ EM_JS(void, WebFramesDone, (int ok, const char* message), {
 int WebDrawTestFrames(int scene, int frames)
 {
     if (scene < 1 || scene > 11 || frames < 1) {
-        WebFramesDone(0, "test frames need ?scene=1..11&frames=1 or more");
+        WebFramesDone(0, "test frames need ?scene=1..11&frames=1 or more", 0.0);
         return 1;
     }
     if (!WebMakeCanvasContext()) {
-        WebFramesDone(0, "no WebGL context");
+        WebFramesDone(0, "no WebGL context", 0.0);
         return 1;
     }
     AppStartUpWithoutWindow();
@@ -32,8 +33,13 @@ int WebDrawTestFrames(int scene, int frames)
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
-    for (int f = 1; f <= frames; ++f) SCENE_DRAW[scene]();
-    WebGlFlush();
-    WebFramesDone(1, "");
+    // The time the page's own thread spends per frame: the scene, our GL layer
+    // and the WebGL calls; the rasteriser works in the browser's GPU process.
+    const double start = emscripten_get_now();
+    for (int f = 1; f <= frames; ++f) {
+        SCENE_DRAW[scene]();
+        WebGlFlush();
+    }
+    WebFramesDone(1, "", (emscripten_get_now() - start) / frames);
     return 0;
 }
