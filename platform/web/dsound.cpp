@@ -50,10 +50,6 @@ struct WebDevice final : IDirectSound {
 
 int g_dsoundHandle;  // its address is the library handle of "DSOUND.DLL"
 
-EM_JS(int, WebAudioExists, (), {
-    return (typeof AudioContext !== 'undefined' || typeof webkitAudioContext !== 'undefined') ? 1 : 0;
-});
-
 // The page makes the context on the starting click, where the browser lets it
 // run; without one (no Web Audio, or it refused 44100 Hz) there is no device.
 EM_JS(int, WebAudioOpen, (int rate), {
@@ -195,10 +191,9 @@ ULONG WebDevice::Release()
 
 extern "C" {
 
-// Without Web Audio there is no "DSOUND.DLL", and the demo runs silent.
 HMODULE WINAPI LoadLibraryA(LPCSTR name)
 {
-    if (name == nullptr || strcasecmp(name, "DSOUND.DLL") != 0 || WebAudioExists() == 0) return nullptr;
+    if (name == nullptr || strcasecmp(name, "DSOUND.DLL") != 0) return nullptr;
     return reinterpret_cast<HMODULE>(&g_dsoundHandle);
 }
 
@@ -209,6 +204,8 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&DirectSoundCreate));
 }
 
+// Without Web Audio (or at another rate) there is no device, and the demo
+// runs silent, as on a machine without a sound card.
 HRESULT WINAPI DirectSoundCreate(LPCGUID, LPDIRECTSOUND* ds, LPUNKNOWN)
 {
     if (ds == nullptr) return DSERR_INVALIDPARAM;

@@ -69,7 +69,7 @@ try {
     const frames = await page.evaluate(() => window.talusLog.length);
     console.log(`escape: ended with ${await page.evaluate(() => window.talusEnded)} after ${frames} frames`);
   } else {
-    await page.goto(`${base}/index.html?autoplay`);
+    await page.goto(`${base}/index.html?autoplay&seconds=${COMPARED_SECONDS + 5}`);
     await page.waitForFunction('window.talusEnded !== undefined', { timeout: 600000, polling: 500 });
     const log = await page.evaluate(() => window.talusLog);
     let previous = 0, wrong = 0;
