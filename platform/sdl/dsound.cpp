@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 #include <vector>
 
 #include "dsoundapi.h"
+#include "ring.h"
 #include "sdl_backend.h"
 
 namespace {
@@ -45,8 +45,6 @@ struct SdlDevice final : IDirectSound {
     ULONG Release() override;
 };
 
-int g_dsoundHandle;  // its address is the library handle of "DSOUND.DLL"
-
 void Callback(void* userdata, Uint8* stream, int len)
 {
     SdlBuffer* ring = static_cast<SdlDevice*>(userdata)->ring;
@@ -81,27 +79,14 @@ HRESULT SdlBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 // The device was opened at 44100 Hz, 16-bit stereo; that is the only format.
 HRESULT SdlBuffer::SetFormat(LPCWAVEFORMATEX format)
 {
-    if (!primary || format == nullptr) return DSERR_INVALIDPARAM;
-    bool ours = format->wFormatTag == WAVE_FORMAT_PCM && format->nChannels == 2 &&
-                format->nSamplesPerSec == SDL_RATE && format->wBitsPerSample == 16;
-    return ours ? DS_OK : DSERR_INVALIDPARAM;
+    if (!primary) return DSERR_INVALIDPARAM;
+    return PlatRingFormatIs(format, SDL_RATE) ? DS_OK : DSERR_INVALIDPARAM;
 }
 
 HRESULT SdlBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, DWORD* n1, LPVOID* p2, DWORD* n2, DWORD flags)
 {
-    DWORD size = static_cast<DWORD>(data.size());
-    if (primary || p1 == nullptr || n1 == nullptr) return DSERR_INVALIDPARAM;
-    if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
-        offset = 0;
-        bytes = size;
-    }
-    if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
-    DWORD first = std::min(bytes, size - offset);
-    *p1 = data.data() + offset;
-    *n1 = first;
-    if (p2 != nullptr) *p2 = first < bytes ? data.data() : nullptr;
-    if (n2 != nullptr) *n2 = bytes - first;
-    return DS_OK;
+    if (primary) return DSERR_INVALIDPARAM;
+    return PlatRingLock(data, offset, bytes, p1, n1, p2, n2, flags);
 }
 
 HRESULT SdlBuffer::Unlock(LPVOID, DWORD, LPVOID, DWORD)
@@ -136,9 +121,7 @@ HRESULT SdlDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* 
     b->device = this;
     b->primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
     if (!b->primary) {
-        const WAVEFORMATEX* f = desc->lpwfxFormat;
-        if (f == nullptr || f->nBlockAlign != 4 || desc->dwBufferBytes < 4 || desc->dwBufferBytes % 4 != 0 ||
-            ring != nullptr) {
+        if (!PlatRingDescriptionOk(desc) || ring != nullptr) {
             delete b;
             return DSERR_INVALIDPARAM;
         }
@@ -162,19 +145,6 @@ ULONG SdlDevice::Release()
 }  // namespace
 
 extern "C" {
-
-HMODULE WINAPI LoadLibraryA(LPCSTR name)
-{
-    if (name == nullptr || strcasecmp(name, "DSOUND.DLL") != 0) return nullptr;
-    return reinterpret_cast<HMODULE>(&g_dsoundHandle);
-}
-
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
-{
-    if (module != reinterpret_cast<HMODULE>(&g_dsoundHandle) || name == nullptr) return nullptr;
-    if (std::strcmp(name, "DirectSoundCreate") != 0) return nullptr;
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&DirectSoundCreate));
-}
 
 // Fails, as on a machine without a sound card, when SDL can open no device.
 HRESULT WINAPI DirectSoundCreate(LPCGUID, LPDIRECTSOUND* ds, LPUNKNOWN)

@@ -11,11 +11,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "dsoundapi.h"
+#include "ring.h"
 #include "web_backend.h"
 
 namespace {
@@ -47,8 +46,6 @@ struct WebDevice final : IDirectSound {
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN) override;
     ULONG Release() override;
 };
-
-int g_dsoundHandle;  // its address is the library handle of "DSOUND.DLL"
 
 // The page makes the context on the starting click, where the browser lets it
 // run; without one (no Web Audio, or it refused 44100 Hz) there is no device.
@@ -118,27 +115,14 @@ HRESULT WebBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 // The context runs at 44100 Hz and the node plays 16-bit stereo: the only format.
 HRESULT WebBuffer::SetFormat(LPCWAVEFORMATEX format)
 {
-    if (!primary || format == nullptr) return DSERR_INVALIDPARAM;
-    bool ours = format->wFormatTag == WAVE_FORMAT_PCM && format->nChannels == 2 &&
-                format->nSamplesPerSec == WEB_RATE && format->wBitsPerSample == 16;
-    return ours ? DS_OK : DSERR_INVALIDPARAM;
+    if (!primary) return DSERR_INVALIDPARAM;
+    return PlatRingFormatIs(format, WEB_RATE) ? DS_OK : DSERR_INVALIDPARAM;
 }
 
 HRESULT WebBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, DWORD* n1, LPVOID* p2, DWORD* n2, DWORD flags)
 {
-    DWORD size = static_cast<DWORD>(data.size());
-    if (primary || p1 == nullptr || n1 == nullptr) return DSERR_INVALIDPARAM;
-    if ((flags & DSBLOCK_ENTIREBUFFER) != 0) {
-        offset = 0;
-        bytes = size;
-    }
-    if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
-    DWORD first = std::min(bytes, size - offset);
-    *p1 = data.data() + offset;
-    *n1 = first;
-    if (p2 != nullptr) *p2 = first < bytes ? data.data() : nullptr;
-    if (n2 != nullptr) *n2 = bytes - first;
-    return DS_OK;
+    if (primary) return DSERR_INVALIDPARAM;
+    return PlatRingLock(data, offset, bytes, p1, n1, p2, n2, flags);
 }
 
 HRESULT WebBuffer::Unlock(LPVOID, DWORD n1, LPVOID, DWORD n2)
@@ -168,9 +152,7 @@ HRESULT WebDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* 
     WebBuffer* b = new WebBuffer;
     b->primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
     if (!b->primary) {
-        const WAVEFORMATEX* f = desc->lpwfxFormat;
-        if (f == nullptr || f->nBlockAlign != 4 || desc->dwBufferBytes < 4 || desc->dwBufferBytes % 4 != 0 ||
-            ring != nullptr) {
+        if (!PlatRingDescriptionOk(desc) || ring != nullptr) {
             delete b;
             return DSERR_INVALIDPARAM;
         }
@@ -190,19 +172,6 @@ ULONG WebDevice::Release()
 }  // namespace
 
 extern "C" {
-
-HMODULE WINAPI LoadLibraryA(LPCSTR name)
-{
-    if (name == nullptr || strcasecmp(name, "DSOUND.DLL") != 0) return nullptr;
-    return reinterpret_cast<HMODULE>(&g_dsoundHandle);
-}
-
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name)
-{
-    if (module != reinterpret_cast<HMODULE>(&g_dsoundHandle) || name == nullptr) return nullptr;
-    if (std::strcmp(name, "DirectSoundCreate") != 0) return nullptr;
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&DirectSoundCreate));
-}
 
 // Without Web Audio (or at another rate) there is no device, and the demo
 // runs silent, as on a machine without a sound card.
