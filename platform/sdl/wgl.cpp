@@ -1,4 +1,4 @@
-// SDL2 backend: device contexts, pixel formats and GL contexts. The picture is
+// SDL2 backend: GL contexts. The picture is
 // drawn into a 640x480 off-screen framebuffer and scaled into the window at
 // SwapBuffers, so it fills a fullscreen window of any size at its own aspect.
 #include "glapi.h"
@@ -85,23 +85,6 @@ void SetUpFramebuffer(SdlContext* c, int width, int height)
 }  // namespace
 
 extern "C" {
-
-HDC WINAPI GetDC(HWND hwnd) { return PlatWindowFromHandle(hwnd) != nullptr ? reinterpret_cast<HDC>(hwnd) : nullptr; }
-
-int WINAPI ReleaseDC(HWND, HDC hdc) { return hdc != nullptr ? 1 : 0; }
-
-// The window was made with the attributes the demo asks for; any format
-// that can draw with GL into a window is accepted as the nearest match.
-int WINAPI ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd)
-{
-    if (SdlWindowOf(reinterpret_cast<HWND>(hdc)) == nullptr || pfd == nullptr) return 0;
-    return (pfd->dwFlags & PFD_SUPPORT_OPENGL) != 0 ? 1 : 0;
-}
-
-BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*)
-{
-    return SdlWindowOf(reinterpret_cast<HWND>(hdc)) != nullptr && format == 1;
-}
 
 HGLRC WINAPI wglCreateContext(HDC hdc)
 {

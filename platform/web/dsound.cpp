@@ -20,6 +20,8 @@
 namespace {
 
 constexpr DWORD WEB_RATE = 44100;
+// Frames the audio node asks for at a time.
+constexpr int WEB_NODE_FRAMES = 2048;
 
 struct WebBuffer final : IDirectSoundBuffer {
     bool primary = false;
@@ -64,9 +66,9 @@ EM_JS(int, WebAudioOpen, (int rate), {
 // Starts the node that plays the ring: it reads the 16-bit stereo written
 // ahead of the cursor, moves the cursor on by what it read, and on test pages
 // keeps every sample it played.
-EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor, uint32_t* ahead), {
+EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor, uint32_t* ahead, int nodeFrames), {
     var context = Module.talusAudioContext;
-    var node = context.createScriptProcessor(2048, 0, 2);
+    var node = context.createScriptProcessor(nodeFrames, 0, 2);
     node.onaudioprocess = function(event) {
         var left = event.outputBuffer.getChannelData(0);
         var right = event.outputBuffer.getChannelData(1);
@@ -108,7 +110,7 @@ HRESULT WebBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 {
     if (primary) return DSERR_INVALIDPARAM;
     if (playCursor != nullptr) *playCursor = cursor;
-    if (writeCursor != nullptr) *writeCursor = (cursor + 4 * 2048) % data.size();
+    if (writeCursor != nullptr) *writeCursor = (cursor + 4 * WEB_NODE_FRAMES) % data.size();
     return DS_OK;
 }
 
@@ -135,7 +137,7 @@ HRESULT WebBuffer::Play(DWORD, DWORD, DWORD)
 {
     if (primary || playing) return DS_OK;
     playing = true;
-    WebAudioPlay(data.data(), static_cast<int>(data.size()), &cursor, &ahead);
+    WebAudioPlay(data.data(), static_cast<int>(data.size()), &cursor, &ahead, WEB_NODE_FRAMES);
     return DS_OK;
 }
 

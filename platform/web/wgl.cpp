@@ -1,4 +1,4 @@
-// Web backend: device contexts, pixel formats and GL contexts. The context is
+// Web backend: GL contexts. The context is
 // a WebGL 1 context on the page's canvas, drawn through our GL 1.1 layer; the
 // browser shows the canvas when the main loop next gives it the thread.
 #include <emscripten.h>
@@ -10,6 +10,10 @@
 namespace {
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE g_current = 0;
+
+EM_JS(void, WebReportGlFailure, (const char* log), {
+    console.error('WebGL: the drawing shaders do not build: ' + UTF8ToString(log));
+});
 
 // Test pages read the canvas back after the last frame, so they keep it.
 EM_JS(int, WebKeepsDrawingBuffer, (), { return Module.talusPreserveDrawingBuffer ? 1 : 0; });
@@ -34,6 +38,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateCanvasContext()
     const bool started = WebGlStart();
     emscripten_webgl_make_context_current(g_current);
     if (!started) {
+        WebReportGlFailure(WebGlStartLog());
         emscripten_webgl_destroy_context(context);
         return 0;
     }
@@ -55,23 +60,6 @@ bool WebMakeCanvasContext()
 }
 
 extern "C" {
-
-HDC WINAPI GetDC(HWND hwnd) { return PlatWindowFromHandle(hwnd) != nullptr ? reinterpret_cast<HDC>(hwnd) : nullptr; }
-
-int WINAPI ReleaseDC(HWND, HDC hdc) { return hdc != nullptr ? 1 : 0; }
-
-// The canvas is made with what the demo asks for (RGB, depth, double-buffered
-// by the browser); any format that draws with GL is the nearest match.
-int WINAPI ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd)
-{
-    if (PlatWindowFromHandle(reinterpret_cast<HWND>(hdc)) == nullptr || pfd == nullptr) return 0;
-    return (pfd->dwFlags & PFD_SUPPORT_OPENGL) != 0 ? 1 : 0;
-}
-
-BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*)
-{
-    return PlatWindowFromHandle(reinterpret_cast<HWND>(hdc)) != nullptr && format == 1;
-}
 
 HGLRC WINAPI wglCreateContext(HDC hdc)
 {

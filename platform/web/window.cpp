@@ -24,14 +24,13 @@ int g_cursorCount = 0;
 int g_canvasMarker;  // its address stands for the native window: the page has one canvas
 
 // DOM key codes are the Windows virtual-key codes for the keys the demo reads
-// (digits, letters, Escape, F1..F12, arrows, Enter, Space).
+// (digits, letters, Escape, F1..F12, arrows, Enter, Space). The browser keeps
+// every key too: F is the page's fullscreen key, and its own shortcuts work.
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*)
 {
     UINT vk = e->keyCode;
-    if (vk == 0 || vk > 0xFF) return EM_FALSE;
-    g_pendingKeys.push_back({vk, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat != 0});
-    // F is the page's fullscreen key; the rest stay with the demo alone.
-    return vk != 'F' ? EM_TRUE : EM_FALSE;
+    if (vk != 0 && vk <= 0xFF) g_pendingKeys.push_back({vk, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat != 0});
+    return EM_FALSE;
 }
 
 // Resolves at the browser's next animation frame, so one pass of the main
