@@ -285,10 +285,13 @@ TEST_F(SoundOpen, MainThreadReadsThePositionWhileTheThreadPlays)
     std::atomic<DWORD> cursor{0};
     std::atomic<int> cycles{0};
     std::atomic<bool> read{false};
-    // Each cycle moves the cursor by 1100 frames and waits for a read of the
-    // position from the main thread, so the two threads truly interleave.
+    // Each of the first 200 cycles moves the cursor by 1100 frames and waits
+    // for a read of the position from the main thread, so the two threads
+    // truly interleave. Later cycles leave the cursor where it is: they render
+    // nothing, whenever the main thread gets to its last read.
     ScriptedSoundSetSleepHook([&](int) {
-        while (!read.exchange(false) && cycles.load() < 200) std::this_thread::yield();
+        if (cycles.load() >= 200) return std::this_thread::yield();
+        while (!read.exchange(false)) std::this_thread::yield();
         cursor = (cursor + 4410) % SND_RING_BYTES;
         ScriptedSoundSetCursor(cursor);
         ++cycles;
