@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a role needs, skipping everything already present.
-# Usage: scripts/install-deps.sh run|web|test
+# Usage: scripts/install-deps.sh run|web|release|test
 set -euo pipefail
 
 run_pkgs=(
@@ -14,14 +14,20 @@ run_pkgs=(
 web_pkgs=(
   emscripten
 )
-test_pkgs=(
+# The release files: the Windows cross compiler and zip on top of the others.
+release_pkgs=(
   "${run_pkgs[@]}"
   "${web_pkgs[@]}"
+  mingw-w64 g++-mingw-w64-x86-64-win32
+  zip
+)
+test_pkgs=(
+  "${release_pkgs[@]}"
+  unzip
   chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev
   clang libclang-rt-14-dev
-  mingw-w64 g++-mingw-w64-x86-64-win32
   wine wine64 xdotool x11-utils
   pulseaudio
 )
@@ -29,8 +35,9 @@ test_pkgs=(
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
   web) want=("${web_pkgs[@]}") ;;
+  release) want=("${release_pkgs[@]}") ;;
   test) want=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|web|release|test" >&2; exit 2 ;;
 esac
 
 # The browser tests run under Node with npm; a machine that has neither gets Debian's.
