@@ -9,7 +9,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     HWND window = AppOpenWindow(instance);
-    if (window == nullptr) return 0;
+    if (window == nullptr) return 1;  // no window is a failure, as a quit is
     MeshComputeNormals();
     ShowCursor(FALSE);
     SndOpen(window, g_embeddedModule);  // the demo runs with or without sound

@@ -200,11 +200,11 @@ struct WindowFailure {
 
 class ShellWindowFailure : public Shell, public ::testing::WithParamInterface<WindowFailure> {};
 
-TEST_P(ShellWindowFailure, ShowsOneBoxAndReturnsZeroBeforeStartUp)
+TEST_P(ShellWindowFailure, ShowsOneBoxAndReturnsOneBeforeStartUp)
 {
     HeadlessFail(GetParam().failure);
     int passes = 0;
-    EXPECT_EQ(Run([&](int) { ++passes; }), 0);
+    EXPECT_EQ(Run([&](int) { ++passes; }), 1);
     EXPECT_EQ(passes, 0);
     const HeadlessLog& log = HeadlessGetLog();
     ASSERT_EQ(log.messageBoxes.size(), 1u);

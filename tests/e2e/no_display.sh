@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a display the program says why in one line and exits with 1: that
-# none was named, or which named one it could not open.
+# none was named, or which named one it could not open. So does a video driver
+# that cannot make the window.
 set -uo pipefail
 exe=$1
 run=$(mktemp -d)
@@ -48,4 +49,7 @@ if [ -n "$stale" ]; then
 else
   echo "no python3 to leave a stale socket: those two cases not run"
 fi
+# SDL's dummy driver has no GL, so the window itself cannot be made.
+check "driver without windows" "SDL_VIDEODRIVER=dummy" \
+  "Error: Window Creation Error."
 [ "$failures" -eq 0 ] || exit 1
