@@ -22,7 +22,7 @@ bool ContextReady(std::string& error)
         tried = true;
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        ready = FrameOpenContext(failure);
+        ready = FrameOpenContext(FrameSize{}, failure);
         if (ready) AppStartUpWithoutWindow();
     }
     error = failure;

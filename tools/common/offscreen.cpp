@@ -9,16 +9,19 @@
 
 #include "app/shell.h"
 #include "glapi.h"
+#include "scaled_gl.h"
 
 namespace {
 
 SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
+FrameSize g_size;  // of the open context
 
 }  // namespace
 
-bool FrameOpenContext(std::string& error)
+bool FrameOpenContext(const FrameSize& size, std::string& error)
 {
+    const std::string wanted = FrameSizeText(size);
     // Pinned: the same backend on every machine, with or without a display.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -32,9 +35,9 @@ bool FrameOpenContext(std::string& error)
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    g_window = SDL_CreateWindow("talus.mire", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    g_window = SDL_CreateWindow("talus.mire", 0, 0, size.width, size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (g_window == nullptr) {
-        error = std::string("no GL drawable: ") + SDL_GetError();
+        error = "no GL drawable of " + wanted + ": " + SDL_GetError();
         SDL_Quit();
         return false;
     }
@@ -46,8 +49,8 @@ bool FrameOpenContext(std::string& error)
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(g_window, &width, &height);
-    if (width != WINDOW_WIDTH || height != WINDOW_HEIGHT) {
-        error = "the GL drawable is " + std::to_string(width) + "x" + std::to_string(height) + ", not " + std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT);
+    if (width != size.width || height != size.height) {
+        error = "the GL drawable is " + FrameSizeText(FrameSize{width, height}) + ", not " + wanted;
         FrameCloseContext();
         return false;
     }
@@ -57,6 +60,20 @@ bool FrameOpenContext(std::string& error)
         FrameCloseContext();
         return false;
     }
+    // A drawable can be larger than the GL draws into at once.
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    if (size.width > most[0] || size.height > most[1]) {
+        error = "the GL draws at most " + FrameSizeText(FrameSize{most[0], most[1]}) + ", not " + wanted;
+        FrameCloseContext();
+        return false;
+    }
+    if (!ScaledGlSetScale({WINDOW_WIDTH, WINDOW_HEIGHT, size.width, size.height})) {
+        error = "the system's GL has no glViewport or glLineWidth";
+        FrameCloseContext();
+        return false;
+    }
+    g_size = size;
     return true;
 }
 
@@ -73,17 +90,18 @@ void FrameSwap() { SDL_GL_SwapWindow(g_window); }
 
 FrameImage FrameRead()
 {
+    const int width = g_size.width, height = g_size.height;
     FrameImage image;
-    image.width = WINDOW_WIDTH;
-    image.height = WINDOW_HEIGHT;
-    image.rgb.resize(static_cast<size_t>(WINDOW_WIDTH) * WINDOW_HEIGHT * 3);
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(static_cast<size_t>(width) * height * 3);
     std::vector<uint8_t> bottomUp(image.rgb.size());
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t row = static_cast<size_t>(WINDOW_WIDTH) * 3;
-    for (int y = 0; y < WINDOW_HEIGHT; ++y)
-        std::memcpy(&image.rgb[y * row], &bottomUp[(WINDOW_HEIGHT - 1 - y) * row], row);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t row = static_cast<size_t>(width) * 3;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+        std::memcpy(&image.rgb[y * row], &bottomUp[(height - 1 - y) * row], row);
     return image;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/frame_size.h"
+
 // An RGB image, 3 bytes a pixel, its top row first.
 struct FrameImage {
     int width = 0;
@@ -14,13 +16,16 @@ struct FrameImage {
 };
 
 // Opens a double-buffered GL compatibility context with a 16-bit depth buffer
-// and a drawable of the window's size through SDL's offscreen driver (EGL, Mesa), whatever
-// the environment asks for. False with a one-line reason on failure.
-bool FrameOpenContext(std::string& error);
+// and a drawable of `size` through SDL's offscreen driver (EGL, Mesa), whatever
+// the environment asks for. The demo's code draws its 640x480 screen on the
+// whole drawable: the scaled GL below it scales its viewports and lines.
+// False with a one-line reason on failure, also when the GL cannot draw that large.
+bool FrameOpenContext(const FrameSize& size, std::string& error);
 void FrameCloseContext();
 void FrameSwap();
 
-// Reads the back buffer of the finished frame, flipped upright.
+// Reads the back buffer of the finished frame, flipped upright, at the size
+// the context was opened with.
 FrameImage FrameRead();
 
 bool FrameWritePng(const std::string& path, const FrameImage& image, std::string& error);

@@ -1,6 +1,6 @@
 // talus-frame: draws one scene headlessly from the demo's initial state and
 // writes its last frame as a PNG.
-// Usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off]
+// Usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* USAGE = "usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off]";
+const char* USAGE = "usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]";
 
 int Usage(const std::string& problem)
 {
@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     long scene = 0, frames = 0;
     std::string out;
     int lighting = -1;  // -1: as the schedule has it for the scene
+    FrameSize size;
     if (argc == 1) {
         std::fprintf(stderr, "%s\n", USAGE);
         return 2;
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
                 lighting = 0;
             else
                 return Usage(std::string("lighting '") + value + "' is not on or off");
+        } else if (option == "--size") {
+            std::string problem;
+            if (!FrameParseSize(value, size, problem)) return Usage(problem);
         } else {
             return Usage("unknown option " + option);
         }
@@ -67,7 +71,7 @@ int main(int argc, char** argv)
     if (out.empty()) return Usage("--out is missing");
 
     std::string error;
-    if (!FrameOpenContext(error)) {
+    if (!FrameOpenContext(size, error)) {
         std::fprintf(stderr, "talus-frame: %s\n", error.c_str());
         return 1;
     }

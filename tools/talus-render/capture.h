@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "tools/common/frame_size.h"
 
 // Frame k shows the demo at song time k x 16 ms, the frame timer's cadence.
 constexpr uint32_t CAPTURE_FRAME_US = 16000;
 constexpr uint32_t CAPTURE_RATE = 44100;
 // One hour of frames: a song that never reaches the end order stops here.
 constexpr uint32_t CAPTURE_MAX_FRAMES = 225000;
-// Frames of the window's size, 3 bytes a pixel.
-constexpr size_t CAPTURE_FRAME_BYTES = size_t{WINDOW_WIDTH} * WINDOW_HEIGHT * 3;
+// A frame of the capture's size, 3 bytes a pixel.
+constexpr size_t CaptureFrameBytes(const FrameSize& size)
+{
+    return size_t(size.width) * size_t(size.height) * 3;
+}
 
 // Audio frames the player has rendered before video frame k: 16 ms is 705.6
 // frames at 44100 Hz, so the count is floor(k x 3528 / 5), in integers.
@@ -35,6 +39,7 @@ struct CaptureOptions {
     std::string log;     // one line per captured frame
     uint64_t fromUs = 0;
     uint64_t toUs = 0;  // 0: to the end of the demo
+    FrameSize size;     // of the frames drawn and encoded
 };
 
 extern const char CAPTURE_USAGE[];
@@ -81,13 +86,16 @@ void CaptureDiscardAll();
 struct CaptureEncoder {
     pid_t pid = -1;
     int videoFd = -1;
+    size_t frameBytes = 0;  // what each frame sends down the pipe
     std::string logPath;  // its stderr, shown when it fails
 };
 // The program's path found through PATH, or empty.
 std::string CaptureFindProgram(const char* name);
-std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, const std::string& pcmPath, const std::string& outPath);
-bool CaptureStartEncoder(const std::vector<std::string>& arguments, const std::string& logPath,
+std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, const FrameSize& size,
+                                                 const std::string& pcmPath, const std::string& outPath);
+bool CaptureStartEncoder(const std::vector<std::string>& arguments, const FrameSize& size, const std::string& logPath,
                          CaptureEncoder& encoder, std::string& error);
+// Sends a frame of the size the encoder was started with.
 bool CaptureEncodeFrame(CaptureEncoder& encoder, const uint8_t* rgb, std::string& error);
 // Closes the frame pipe and waits for the file to be finished.
 bool CaptureFinishEncoder(CaptureEncoder& encoder, std::string& error);

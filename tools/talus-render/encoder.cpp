@@ -33,12 +33,13 @@ std::string CaptureFindProgram(const char* name)
     return "";
 }
 
-std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, const std::string& pcmPath, const std::string& outPath)
+std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, const FrameSize& size,
+                                                 const std::string& pcmPath, const std::string& outPath)
 {
     return {
         ffmpeg, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         // The frames, top row first, at the frame timer's 62.5 per second.
-        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", std::to_string(WINDOW_WIDTH) + "x" + std::to_string(WINDOW_HEIGHT), "-framerate", "125/2", "-i", "pipe:0",
+        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", FrameSizeText(size), "-framerate", "125/2", "-i", "pipe:0",
         "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", pcmPath,
         // No -frames:v: once the encoder has taken that many frames ffmpeg
         // closes the whole file, cutting off the audio still held behind the
@@ -58,7 +59,7 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, cons
     };
 }
 
-bool CaptureStartEncoder(const std::vector<std::string>& arguments, const std::string& logPath,
+bool CaptureStartEncoder(const std::vector<std::string>& arguments, const FrameSize& size, const std::string& logPath,
                          CaptureEncoder& encoder, std::string& error)
 {
     int fds[2];
@@ -103,6 +104,7 @@ bool CaptureStartEncoder(const std::vector<std::string>& arguments, const std::s
     }
     encoder.pid = pid;
     encoder.videoFd = fds[1];
+    encoder.frameBytes = CaptureFrameBytes(size);
     encoder.logPath = logPath;
     return true;
 }
@@ -154,8 +156,8 @@ std::string EncoderFailed(const CaptureEncoder& encoder, int status)
 bool CaptureEncodeFrame(CaptureEncoder& encoder, const uint8_t* rgb, std::string& error)
 {
     size_t done = 0;
-    while (done < CAPTURE_FRAME_BYTES) {
-        const ssize_t n = write(encoder.videoFd, rgb + done, CAPTURE_FRAME_BYTES - done);
+    while (done < encoder.frameBytes) {
+        const ssize_t n = write(encoder.videoFd, rgb + done, encoder.frameBytes - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;

@@ -159,11 +159,11 @@ int main(int argc, char** argv)
         return Fail(c, "cannot write " + c.pcm.path + ": " + std::strerror(errno));
 
     // Then the pictures, from the demo's start-up state.
-    if (!FrameOpenContext(error)) return Fail(c, error);
+    if (!FrameOpenContext(o.size, error)) return Fail(c, error);
     c.glOpen = true;
     AppStartUpWithoutWindow();
     const bool skipPixels = CanSkipPixels();
-    if (video && !CaptureStartEncoder(CaptureEncoderArguments(ffmpeg, c.pcm.temp, c.video.temp),
+    if (video && !CaptureStartEncoder(CaptureEncoderArguments(ffmpeg, o.size, c.pcm.temp, c.video.temp), o.size,
                                       c.encoderLog.temp, c.encoder, error))
         return Fail(c, error);
     if (first > 0)

@@ -5,7 +5,7 @@
 
 const char CAPTURE_USAGE[] =
     "usage: talus-render OUT.mp4 | --png-dir DIR [--from SECONDS] [--to SECONDS] [--module FILE] [--pcm FILE] "
-    "[--log FILE]";
+    "[--log FILE] [--size WxH]";
 
 const char CAPTURE_HELP[] =
     "Plays the demo offline and captures it into an MP4 file (H.264 and AAC through ffmpeg) or PNG files.\n"
@@ -14,7 +14,8 @@ const char CAPTURE_HELP[] =
     "  --png-dir DIR                 write DIR/frame00000.png ... (numbered by frame) instead of a video\n"
     "  --module FILE                 play this module instead of the embedded song\n"
     "  --pcm FILE                    also keep the 16-bit stereo 44100 Hz PCM of the span\n"
-    "  --log FILE                    one line a frame: frame, order, row, scene, lighting, picture hash";
+    "  --log FILE                    one line a frame: frame, order, row, scene, lighting, picture hash\n"
+    "  --size WxH                    draw at WxH instead of 640x480: 4:3, even sides, like 1440x1080";
 
 namespace {
 
@@ -85,6 +86,9 @@ bool CaptureParseOptions(int argc, char** argv, CaptureOptions& options, std::st
                 options.pcm = value;
             } else if (arg == "--log") {
                 options.log = value;
+            } else if (arg == "--size") {
+                std::string problem;
+                if (!FrameParseSize(value, options.size, problem)) return Fail(error, problem);
             } else {
                 return Fail(error, "unknown option " + arg);
             }
