@@ -106,8 +106,9 @@ void PlatTrace(const char*) {}
 
 extern "C" {
 
-// The 640x480 picture fills the screen at its 4:3 aspect: the window goes
-// fullscreen on the desktop's mode and SwapBuffers scales the picture up.
+// The 640x480 picture fills the screen at its 4:3 aspect, whatever the
+// screen's size: the window goes fullscreen on the desktop's mode and
+// SwapBuffers scales the picture up or down to the drawable.
 LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD)
 {
     SDL_Window* window = SdlWindowOf(PlatMainWindow());
@@ -117,6 +118,16 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD)
         PlatWindow* w = PlatWindowFromHandle(PlatMainWindow());
         SDL_SetWindowSize(window, w->width, w->height);
         return DISP_CHANGE_SUCCESSFUL;
+    }
+    // Fullscreen alone leaves the sizing to a window manager. Without one (a
+    // bare X server) the window keeps its 640x480 while SDL reports the
+    // screen's size as the drawable's, so the picture went to a corner that
+    // is off a smaller screen and was cropped on a larger one. The window is
+    // made the screen's size first, so both agree with or without a manager.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) == 0) {
+        SDL_SetWindowPosition(window, screen.x, screen.y);
+        SDL_SetWindowSize(window, screen.w, screen.h);
     }
     return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? DISP_CHANGE_SUCCESSFUL
                                                                                : DISP_CHANGE_FAILED;

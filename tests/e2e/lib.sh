@@ -1,5 +1,7 @@
-# Shared steps of the end-to-end runs under a virtual 640x480 display.
-# Sourced by the run scripts; expects DISPLAY to be set.
+# Shared steps of the end-to-end runs under a virtual display, 640x480 unless
+# TALUS_E2E_SCREEN names another size. Sourced by the run scripts; expects
+# DISPLAY to be set.
+SCREEN=${TALUS_E2E_SCREEN:-640x480}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -11,10 +13,12 @@ demo_window() {
   echo "$wid"
 }
 
-# Counts the distinct grey levels on the screen: a drawn scene has many, an
-# empty or uniformly cleared window a few.
+# Counts the distinct grey levels on the screen, or in the rectangle
+# WIDTHxHEIGHT at X,Y: a drawn scene has many, an empty or uniformly cleared
+# window a few.
 screen_levels() {
-  ffmpeg -loglevel error -f x11grab -video_size 640x480 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt gray - |
+  local size=${1:-$SCREEN} x=${2:-0} y=${3:-0}
+  ffmpeg -loglevel error -f x11grab -video_size "$size" -i "$DISPLAY+$x,$y" -frames:v 1 -f rawvideo -pix_fmt gray - |
     od -An -tu1 -v | tr -s ' ' '\n' | sed '/^$/d' | sort -u | wc -l
 }
 
@@ -47,7 +51,7 @@ press_escape() {
 check_desktop_mode() {
   local info
   info=$(xdpyinfo)
-  grep -q 'dimensions:[[:space:]]*640x480 pixels' <<<"$info" || fail "the desktop mode was not restored"
+  grep -q "dimensions:[[:space:]]*$SCREEN pixels" <<<"$info" || fail "the desktop mode was not restored"
 }
 
 # Starts a private PulseAudio with a null sink (a real-time device that plays
