@@ -1,11 +1,15 @@
 // Threads, priorities and bounded waits over the system's threads, for the
 // SDL2 and headless backends.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "backend.h"
+#include "sched_priority.h"
 
 namespace {
 
@@ -17,6 +21,8 @@ struct PlatThread {
     std::condition_variable ended;
     bool done = false;
     int priority = THREAD_PRIORITY_NORMAL;
+    int baseNice = 0;  // the creator's nice value, which the thread starts with
+    pid_t tid = 0;     // 0 until the thread runs; names it until done
     std::thread thread;
 };
 
@@ -28,7 +34,13 @@ HANDLE WINAPI CreateThread(LPVOID, size_t, LPTHREAD_START_ROUTINE start, LPVOID 
 {
     static DWORD nextId = 1;
     PlatThread* t = new PlatThread;
+    t->baseNice = getpriority(PRIO_PROCESS, 0);  // this thread's own, which the new one inherits
     t->thread = std::thread([t, start, param] {
+        {
+            std::lock_guard<std::mutex> lock(t->mutex);
+            t->tid = gettid();
+            if (t->priority != THREAD_PRIORITY_NORMAL) PlatSchedApply(t->tid, t->priority, t->baseNice);
+        }
         start(param);
         std::lock_guard<std::mutex> lock(t->mutex);
         t->done = true;
@@ -40,12 +52,17 @@ HANDLE WINAPI CreateThread(LPVOID, size_t, LPTHREAD_START_ROUTINE start, LPVOID 
     return t;
 }
 
-// Raised priorities need privileges on Linux; the thread keeps the default
-// one, and the ring's third of a second absorbs the scheduler's delays.
 BOOL WINAPI SetThreadPriority(HANDLE thread, int priority)
 {
     if (thread == nullptr) return FALSE;
-    static_cast<PlatThread*>(thread)->priority = priority;
+    PlatThread* t = static_cast<PlatThread*>(thread);
+    {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        t->priority = priority;
+        // A thread that has not run yet applies it itself as it starts; one
+        // that is done may soon give its id to another.
+        if (t->tid != 0 && !t->done) PlatSchedApply(t->tid, priority, t->baseNice);
+    }
     PlatTrace("SetThreadPriority");
     return TRUE;
 }
@@ -65,4 +82,10 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD ms)
 
 }  // extern "C"
 
-int PlatThreadPriority(HANDLE thread) { return thread != nullptr ? static_cast<PlatThread*>(thread)->priority : 0; }
+int PlatThreadPriority(HANDLE thread)
+{
+    if (thread == nullptr) return 0;
+    PlatThread* t = static_cast<PlatThread*>(thread);
+    std::lock_guard<std::mutex> lock(t->mutex);
+    return t->priority;
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sched_priority.h"
 #include "sdl_backend.h"
 
 namespace {
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+    PlatApplyThreadPriorities(true);  // the sound thread's HIGHEST keeps it ahead of the ring under load
     static int instance;  // any non-null value serves as the instance handle
     int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     SDL_Quit();
