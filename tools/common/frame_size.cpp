@@ -31,7 +31,7 @@ bool FrameParseSize(const std::string& text, FrameSize& size, std::string& error
         return false;
     }
     if (width == 0 || height == 0) {
-        error = named + " is too large: a side is at most " + std::to_string(SIDE_LIMIT);
+        error = named + " is too large for any GL drawable";
         return false;
     }
     // Exactly the screen's shape, so a logical pixel is as wide as it is tall.
