@@ -1,31 +1,100 @@
 // Reading, validating and loading a module for the tools.
 #include "tools/common/module_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "data/embedded.h"
+#include "tools/common/output_file.h"
 
 namespace {
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+std::string CannotRead(const std::string& path, const std::string& reason)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    return "cannot read " + path + ": " + reason;
+}
+
+// A regular file of at most TOOL_MODULE_MAX_BYTES, or a refusal: a device, a
+// FIFO or a folder is refused by its kind before it is opened, so that an
+// endless stream is never read and a FIFO never waited on.
+bool CheckModuleFile(const std::string& path, const struct stat& info, std::string& error)
+{
+    if (!S_ISREG(info.st_mode)) {
+        error = CannotRead(path, std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file");
         return false;
     }
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const int readError = std::ferror(f) != 0 ? errno : 0;
-    std::fclose(f);
-    if (readError != 0) {
-        error = "cannot read " + path + ": " + std::strerror(readError);
+    if (static_cast<uint64_t>(info.st_size) > TOOL_MODULE_MAX_BYTES) {
+        error = CannotRead(path, std::to_string(info.st_size) + " bytes, more than the " +
+                                     std::to_string(TOOL_MODULE_MAX_BYTES) +
+                                     " of the largest module the format can describe");
         return false;
     }
     return true;
+}
+
+bool ReadAll(int fd, const std::string& path, uint64_t size, std::vector<uint8_t>& bytes, std::string& error)
+{
+    try {
+        // The whole file at once: growing the vector as it reads would need
+        // half as much again at its last step.
+        bytes.resize(static_cast<size_t>(size));
+        uint64_t done = 0;
+        for (;;) {
+            // A file that grows while it is read is followed up to the limit.
+            if (done == bytes.size()) {
+                if (done > TOOL_MODULE_MAX_BYTES) break;
+                bytes.resize(bytes.size() + 65536);
+            }
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = CannotRead(path, std::strerror(errno));
+                return false;
+            }
+            if (n == 0) break;
+            done += static_cast<uint64_t>(n);
+        }
+        if (done > TOOL_MODULE_MAX_BYTES) {
+            error = CannotRead(path, "it grew past the " + std::to_string(TOOL_MODULE_MAX_BYTES) +
+                                         " bytes of the largest module the format can describe");
+            return false;
+        }
+        bytes.resize(static_cast<size_t>(done));
+        return true;
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        error = CannotRead(path, "not enough memory for its " + std::to_string(size) + " bytes");
+        return false;
+    }
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        error = CannotRead(path, std::strerror(errno));
+        return false;
+    }
+    if (!CheckModuleFile(path, info, error)) return false;
+    // O_NONBLOCK: should the name have become a FIFO since, the open does not
+    // wait for a writer; the check below then refuses it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = CannotRead(path, std::strerror(errno));
+        return false;
+    }
+    bool ok = fstat(fd, &info) == 0;
+    if (!ok) error = CannotRead(path, std::strerror(errno));
+    ok = ok && CheckModuleFile(path, info, error) && ReadAll(fd, path, static_cast<uint64_t>(info.st_size), bytes, error);
+    close(fd);
+    return ok;
 }
 
 }  // namespace

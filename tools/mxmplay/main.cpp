@@ -1,13 +1,19 @@
 // mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]: reads,
 // validates and loads a module, then renders it to a WAV file or plays it.
+// Every failure is one line on stderr and exit code 1; SIGINT and SIGTERM stop
+// it at once with 128 plus the signal's number, and no file is left behind.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "tools/common/module_file.h"
+#include "tools/common/output_file.h"
+#include "tools/common/stop_signal.h"
 #include "tools/mxmplay/mxmplay.h"
 
 static const char USAGE[] = "usage: mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]";
@@ -30,7 +36,7 @@ static bool ParseCount(const char* text, uint32_t max, uint32_t& value)
     return true;
 }
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     MxmplayOptions options;
     for (int i = 1; i < argc; i++) {
@@ -39,6 +45,7 @@ int main(int argc, char** argv)
         if (std::strcmp(arg, "--wav") == 0) {
             if (!hasValue) return Fail("--wav needs a file name; %s", USAGE);
             options.wav = argv[++i];
+            if (options.wav.empty()) return Fail("--wav needs a file name; %s", USAGE);
         } else if (std::strcmp(arg, "--frames") == 0) {
             if (!hasValue || !ParseCount(argv[++i], MXMPLAY_MAX_FRAMES, options.frames) || options.frames == 0)
                 return Fail("--frames needs a count of 1..158760000 frames; %s", USAGE);
@@ -49,14 +56,24 @@ int main(int argc, char** argv)
             return Fail("unknown option %s; %s", arg, USAGE);
         } else if (options.module.empty()) {
             options.module = arg;
+            if (options.module.empty()) return Fail("the module's name is empty; %s", USAGE);
         } else {
             return Fail("more than one module given (%s); %s", arg, USAGE);
         }
     }
 
+    // Before any other thread exists, and before the audio library could take
+    // the signals for itself (see play_live.cpp).
+    ToolCatchStopSignals();
+
+    // The output is refused or created before any work is done; from here on
+    // every return removes it unless the render completed it.
+    ToolOutputFile out;
+    std::string error;
+    if (!options.wav.empty() && !out.Create(options.wav, error)) return Fail("%s", error.c_str());
+
     auto state = std::make_unique<PlayerState>();
     std::vector<uint8_t> bytes;
-    std::string error;
     if (!ToolLoadModule(options.module, bytes, *state, error)) return Fail("%s", error.c_str());
     if (options.startOrder >= state->header.orderCount) {
         char text[64];
@@ -64,5 +81,20 @@ int main(int argc, char** argv)
         return Fail("--start-order %s", text);
     }
     MxmStart(options.startOrder);
-    return options.wav.empty() ? MxmplayPlayLive(options, *state) : MxmplayRenderWav(options, *state);
+    return options.wav.empty() ? MxmplayPlayLive(options, *state) : MxmplayRenderWav(options, *state, out);
+}
+
+// No exception ends mxmplay through std::terminate: it unwinds to here, which
+// removes an unfinished output on the way, and ends in one line.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::exception& e) {
+        return Fail("%s", e.what());
+    } catch (...) {
+        return Fail("an unknown exception ended it");
+    }
 }

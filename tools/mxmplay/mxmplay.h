@@ -4,6 +4,7 @@
 #include <string>
 
 #include "player/player.h"
+#include "tools/common/output_file.h"
 
 constexpr uint32_t MXMPLAY_RATE = 44100;
 constexpr uint32_t MXMPLAY_MAX_FRAMES = MXMPLAY_RATE * 3600;  // one hour
@@ -34,6 +35,9 @@ struct MxmplayEndWatch {
 // frames of a new order are never mixed into the same block as the old one.
 uint32_t MxmplayNextBlock(const PlayerState& state, uint32_t framesLeft);
 
-// Both return the process exit code and print one line on failure.
-int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state);
+// Both return the process exit code and print one line on failure: 1 for a
+// failure, 128 plus the signal's number when SIGINT or SIGTERM stopped them.
+// The render writes into `out`, created by the caller before the module was
+// read, and gives it its name only when the whole song is in it.
+int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state, ToolOutputFile& out);
 int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state);

@@ -1,16 +1,61 @@
 // Live playback through the audio device; the device's callback thread plays
 // the part of the sound thread. The main thread shows a one-line status.
+//
+// SIGINT and SIGTERM: SDL_INIT_AUDIO starts SDL's event subsystem, which would
+// install handlers of its own that turn both signals into SDL_QUIT events, and
+// mxmplay reads no events. Of the two ways out, SDL_HINT_NO_SIGNAL_HANDLERS is
+// the one taken: SDL then leaves both signals alone, the handlers main
+// installed before SDL_Init stay the only ones from start to end, and SDL_Quit
+// resets nothing behind them. Installing ours again after SDL_Init would leave
+// a window, while SDL starts and the device opens, in which a signal went to
+// SDL's handler and was lost. (SDL also leaves alone a handler that is not the
+// default one, but the hint says so rather than relying on it.) The main loop
+// waits on the stop signal's descriptor, so it wakes the moment one arrives.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "sound/sound.h"
+#include "tools/common/stop_signal.h"
 #include "tools/mxmplay/mxmplay.h"
 
-static std::atomic<bool> g_interrupted{false};
+namespace {
+
+// The audio backends SDL tries in turn (ALSA, JACK, PulseAudio, PipeWire) write
+// their own complaints to stderr when they find no card or no server, eight
+// lines of ALSA's alone on a machine without sound; mxmplay says in one line of
+// its own what came of it. While SDL starts and opens the device, fd 2 points
+// at /dev/null, and it is restored before mxmplay writes anything.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace
 
 struct LiveState {
     PlayerState* player;
@@ -21,11 +66,6 @@ struct LiveState {
     std::atomic<bool> finished{false};
     std::vector<int32_t> mix;
 };
-
-static void OnInterrupt(int)
-{
-    g_interrupted = true;
-}
 
 static void FillAudio(void* user, Uint8* stream, int length)
 {
@@ -55,10 +95,7 @@ static void FillAudio(void* user, Uint8* stream, int length)
 
 int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
 {
-    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "mxmplay: no audio: %s\n", SDL_GetError());
-        return 1;
-    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     LiveState live;
     live.player = &state;
     live.watch = MxmplayEndWatch{state.header.orderCount - 1};
@@ -72,25 +109,53 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
     want.samples = 1024;
     want.callback = FillAudio;
     want.userdata = &live;
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+
+    bool started;
+    SDL_AudioDeviceID device = 0;
+    {
+        QuietStderr quiet;
+        started = SDL_Init(SDL_INIT_AUDIO) == 0;
+        if (started) device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+    if (!started) {
+        std::fprintf(stderr, "mxmplay: no audio: %s\n", SDL_GetError());
+        return 1;
+    }
     if (device == 0) {
         std::fprintf(stderr, "mxmplay: cannot open the audio device: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    std::signal(SIGINT, OnInterrupt);
-    SDL_PauseAudioDevice(device, 0);
-    while (!g_interrupted && !live.finished) {
-        SDL_Delay(100);
+
+    if (ToolStopSignal() == 0) SDL_PauseAudioDevice(device, 0);
+    pollfd wake{ToolStopSignalFd(), POLLIN, 0};
+    bool status = false;
+    while (ToolStopSignal() == 0 && !live.finished) {
+        // Wakes on a stop signal at once, else every 100 ms for the status.
+        if (wake.fd >= 0) {
+            poll(&wake, 1, 100);
+        } else {
+            SDL_Delay(100);
+        }
+        if (ToolStopSignal() != 0) break;
         uint16_t position = MxmGetPosition();
         uint32_t tenths = static_cast<uint32_t>(uint64_t{live.frames.load()} * 10 / MXMPLAY_RATE);
         std::printf("\rorder %3u  row %2u  %u:%02u.%u ", position >> 8, position & 0xFF, tenths / 600,
                     tenths / 10 % 60, tenths % 10);
         std::fflush(stdout);
+        status = true;
     }
     SDL_PauseAudioDevice(device, 1);
     SDL_CloseAudioDevice(device);
     SDL_Quit();
-    std::printf("\n");
+    // The status line ends before anything else is said.
+    if (status) {
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (const int signal = ToolStopSignal(); signal != 0) {
+        std::fprintf(stderr, "mxmplay: interrupted\n");
+        return 128 + signal;
+    }
     return 0;
 }

@@ -1,9 +1,11 @@
-// Offline rendering into a 16-bit stereo 44100 Hz PCM WAV file.
+// Offline rendering into a 16-bit stereo 44100 Hz PCM WAV file, written whole
+// or not at all.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "sound/sound.h"
+#include "tools/common/stop_signal.h"
 #include "tools/mxmplay/mxmplay.h"
 
 constexpr uint32_t BLOCK_FRAMES = 16376;
@@ -44,16 +46,12 @@ static void WavHeader(uint8_t (&h)[44], uint32_t frames)
     Put32(h + 40, dataBytes);
 }
 
-int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state)
+int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state, ToolOutputFile& out)
 {
-    FILE* f = std::fopen(options.wav.c_str(), "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "mxmplay: cannot write %s\n", options.wav.c_str());
-        return 1;
-    }
+    std::string error;
     uint8_t header[44];
     WavHeader(header, 0);
-    std::fwrite(header, 1, sizeof header, f);
+    bool ok = out.Write(header, sizeof header, error);
 
     bool untilEnd = options.frames == 0;
     uint32_t total = untilEnd ? MXMPLAY_MAX_FRAMES : options.frames;
@@ -61,21 +59,27 @@ int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state)
     std::vector<int32_t> mix(2 * BLOCK_FRAMES);
     std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
     uint32_t written = 0;
-    while (written < total) {
+    // A block is one tick at most, a few milliseconds of work: a signal stops
+    // the render within one, and the first write that fails stops it at once.
+    while (ok && written < total && ToolStopSignal() == 0) {
         uint32_t n = MxmplayNextBlock(state, total - written);
         MxmRender(n, mix.data());
         if (untilEnd && watch.Left(state.orderIndex.load())) break;
         SndConvert(mix.data(), pcm.data(), n * 4);
-        std::fwrite(pcm.data(), sizeof(int16_t), 2 * n, f);
+        ok = out.Write(pcm.data(), sizeof(int16_t) * 2 * n, error);
         written += n;
     }
-    WavHeader(header, written);
-    std::fseek(f, 0, SEEK_SET);
-    std::fwrite(header, 1, sizeof header, f);
-    bool ok = std::ferror(f) == 0;
-    ok = std::fclose(f) == 0 && ok;
+    if (const int signal = ToolStopSignal(); signal != 0) {
+        out.Discard();
+        std::fprintf(stderr, "mxmplay: interrupted; the partial output was removed\n");
+        return 128 + signal;
+    }
+    if (ok) {
+        WavHeader(header, written);
+        ok = out.WriteAt(0, header, sizeof header, error) && out.Commit(error);
+    }
     if (!ok) {
-        std::fprintf(stderr, "mxmplay: cannot write %s\n", options.wav.c_str());
+        std::fprintf(stderr, "mxmplay: %s\n", error.c_str());
         return 1;
     }
     return 0;

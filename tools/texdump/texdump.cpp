@@ -1,39 +1,45 @@
 // texdump OUTDIR [--raw]: builds the ten texture canvases and writes them as files.
+// All ten or none: each is written under a temporary name beside its own and
+// the ten are renamed only once all are written, and a folder texdump made for
+// them is removed again when it fails. Exit codes: 2 for a bad command line, 1
+// for a failure, 128 plus the signal's number when SIGINT or SIGTERM stopped it;
+// each with one line on stderr.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "texgen/canvas.h"
 #include "texgen/texgen.h"
+#include "tools/common/output_file.h"
+#include "tools/common/stop_signal.h"
 
 namespace {
 
-const char* const USAGE = "usage: texdump OUTDIR [--raw]";
+namespace fs = std::filesystem;
 
-// The canvas bytes as they lie in memory, row 0 first.
-bool WriteRaw(const std::string& path, const TextureCanvas* canvas, std::string& error)
+const char* const USAGE = "usage: texdump OUTDIR [--raw]";
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FAILED = 1;
+
+int Fail(const std::string& message, int code = EXIT_FAILED)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(canvas->bytes, 1, CANVAS_BYTES, file) == CANVAS_BYTES;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = path + ": write failed";
-        return false;
-    }
-    return true;
+    std::fprintf(stderr, "texdump: %s\n", message.c_str());
+    return code;
 }
 
 // Upright as the demo shows it: canvas row 255 is the image's top row.
-bool WritePng(const std::string& path, const TextureCanvas* canvas, std::string& error)
+bool EncodePng(const TextureCanvas* canvas, std::vector<uint8_t>& png, std::string& error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -43,17 +49,56 @@ bool WritePng(const std::string& path, const TextureCanvas* canvas, std::string&
     image.format = PNG_FORMAT_RGB;
     // A negative row stride starts at the last row in memory and walks back.
     const png_int_32 stride = -CANVAS_ROW_BYTES;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, canvas->bytes, stride, nullptr)) {
-        error = path + ": " + image.message;
-        png_image_free(&image);
+    png_alloc_size_t size = 0;
+    bool ok = png_image_write_get_memory_size(image, size, 0, canvas->bytes, stride, nullptr) != 0;
+    if (ok) {
+        png.resize(size);
+        ok = png_image_write_to_memory(&image, png.data(), &size, 0, canvas->bytes, stride, nullptr) != 0;
+        png.resize(size);
+    }
+    if (!ok) error = image.message;
+    png_image_free(&image);
+    return ok;
+}
+
+// The folders texdump made, innermost first, removed again when it fails. They
+// are empty then: the files in them were never given their names.
+struct MadeFolders {
+    std::vector<fs::path> paths;
+    bool keep = false;
+    ~MadeFolders()
+    {
+        if (keep) return;
+        for (const fs::path& p : paths) rmdir(p.c_str());
+    }
+};
+
+// The folder the files go in: an existing one, or one made with the folders
+// above it that are missing.
+bool MakeOutputFolder(const std::string& outDir, MadeFolders& made, std::string& error)
+{
+    struct stat info;
+    if (stat(outDir.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        error = outDir + ": it is " + ToolFileKind(info.st_mode) + ", not a folder";
+        return false;
+    }
+    std::error_code code;
+    fs::path p = fs::path(outDir).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();
+    for (; !p.empty() && !fs::exists(fs::symlink_status(p, code)); p = p.parent_path()) {
+        made.paths.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    fs::create_directories(outDir, code);
+    if (code || !fs::is_directory(outDir)) {
+        error = outDir + ": cannot create the output folder" + (code ? ": " + code.message() : "");
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::string outDir;
     bool raw = false;
@@ -64,36 +109,69 @@ int main(int argc, char** argv)
         } else if (!arg.empty() && arg[0] != '-' && outDir.empty()) {
             outDir = arg;
         } else {
-            std::fprintf(stderr, "texdump: unexpected argument \"%s\"; %s\n", argv[i], USAGE);
-            return 2;
+            return Fail("unexpected argument \"" + arg + "\"; " + USAGE, EXIT_USAGE);
         }
     }
-    if (outDir.empty()) {
-        std::fprintf(stderr, "texdump: no output folder given; %s\n", USAGE);
-        return 2;
-    }
+    if (outDir.empty()) return Fail(std::string("no output folder given; ") + USAGE, EXIT_USAGE);
 
-    std::error_code code;
-    std::filesystem::create_directories(outDir, code);
-    if (code || !std::filesystem::is_directory(outDir)) {
-        std::fprintf(stderr, "texdump: %s: cannot create the output folder%s%s\n", outDir.c_str(),
-                     code ? ": " : "", code ? code.message().c_str() : "");
-        return 1;
+    ToolCatchStopSignals();
+    // Declared before the files, so that the files' temporaries are gone when
+    // the folders are removed, on every return and every exception.
+    MadeFolders made;
+    std::string error;
+    if (!MakeOutputFolder(outDir, made, error)) return Fail(error);
+
+    // Every name is checked, and its temporary made, before any work is done.
+    std::array<ToolOutputFile, TEXTURE_COUNT> files;
+    auto failed = [&](const std::string& message) {
+        for (ToolOutputFile& f : files) f.Discard();
+        if (const int signal = ToolStopSignal(); signal != 0)
+            return Fail("interrupted; the partial output was removed", 128 + signal);
+        return Fail(message);
+    };
+    for (int k = 0; k < TEXTURE_COUNT; ++k) {
+        const std::string path =
+            (fs::path(outDir) / ("tex" + std::to_string(k) + (raw ? ".rgb" : ".png"))).string();
+        if (!files[k].Create(path, error)) return failed(error);
     }
 
     TexBuildCanvases();
 
+    std::vector<uint8_t> png;
     for (int k = 0; k < TEXTURE_COUNT; ++k) {
-        const std::string path =
-            (std::filesystem::path(outDir) / ("tex" + std::to_string(k) + (raw ? ".rgb" : ".png")))
-                .string();
-        std::string error;
-        const bool ok = raw ? WriteRaw(path, g_textureCanvases[k], error)
-                            : WritePng(path, g_textureCanvases[k], error);
-        if (!ok) {
-            std::fprintf(stderr, "texdump: %s\n", error.c_str());
-            return 1;
+        if (ToolStopSignal() != 0) return failed("");
+        const TextureCanvas* canvas = g_textureCanvases[k];
+        if (raw) {
+            // The canvas bytes as they lie in memory, row 0 first.
+            if (!files[k].Write(canvas->bytes, CANVAS_BYTES, error)) return failed(error);
+        } else {
+            if (!EncodePng(canvas, png, error)) return failed("cannot encode " + files[k].Path() + ": " + error);
+            if (!files[k].Write(png.data(), png.size(), error)) return failed(error);
         }
     }
+    // All ten on disk before the first takes its name.
+    for (ToolOutputFile& f : files)
+        if (!f.Finish(error)) return failed(error);
+    if (ToolStopSignal() != 0) return failed("");
+    for (ToolOutputFile& f : files)
+        if (!f.Commit(error)) return failed(error);
+    made.keep = true;
     return 0;
+}
+
+}  // namespace
+
+// No exception ends texdump through std::terminate: it unwinds to here, which
+// removes unfinished files on the way, and ends in one line.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    } catch (...) {
+        return Fail("an unknown exception ended it");
+    }
 }

@@ -1,0 +1,123 @@
+// mxmplay's live playback and its WAV render end at once on SIGINT and SIGTERM,
+// with exit code 128 plus the signal's number and one line, and leave nothing
+// behind; and without any sound device its one line is all it says.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/tools/tool_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits up to `seconds` for `ready`, checking every 20 ms.
+template <typename Ready>
+bool WaitUntil(double seconds, Ready ready)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready();
+}
+
+// Sends the signal and waits for the end; the seconds it took after the signal.
+ProcessResult StopWith(Process& process, int signal, double& seconds)
+{
+    const auto sent = Clock::now();
+    kill(process.Pid(), signal);
+    ProcessResult r = process.Wait(30);
+    seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+    return r;
+}
+
+std::string SignalName(const testing::TestParamInfo<int>& info)
+{
+    return info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : std::to_string(info.param);
+}
+
+class MxmplayStop : public testing::TestWithParam<int> {};
+
+// Through SDL's dummy driver, which takes the audio in real time like a card.
+TEST_P(MxmplayStop, EndsLivePlaybackAtOnce)
+{
+    const int signal = GetParam();
+    const std::string dir = ScratchDir("live");
+    ProcessOptions options;
+    options.workDir = dir;
+    options.environment = {"SDL_AUDIODRIVER=dummy"};
+    Process mxmplay({MXMPLAY_PATH}, options);
+    ASSERT_TRUE(mxmplay.Started());
+    // Playing once the status line shows the song's time going on.
+    ASSERT_TRUE(WaitUntil(60, [&] { return mxmplay.Stdout().find("0:00.3") != std::string::npos; }))
+        << mxmplay.Stdout() << mxmplay.Stderr();
+
+    double seconds = 0;
+    const ProcessResult r = StopWith(mxmplay, signal, seconds);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(r.exitCode, 128 + signal);
+    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"mxmplay: interrupted"});
+    // The status line was ended, not left half-drawn.
+    ASSERT_FALSE(r.stdoutText.empty());
+    EXPECT_EQ(r.stdoutText.back(), '\n');
+    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
+}
+
+// An hour of the song, stopped once part of it is on disk.
+TEST_P(MxmplayStop, EndsAWavRenderAtOnceAndRemovesIt)
+{
+    const int signal = GetParam();
+    const std::string dir = ScratchDir("wav");
+    Process mxmplay({MXMPLAY_PATH, "--wav", dir + "/o.wav", "--frames", "158760000"});
+    ASSERT_TRUE(mxmplay.Started());
+    // Once its file shows, whatever its name, the render is under way.
+    ASSERT_TRUE(WaitUntil(60, [&] { return !ListTree(dir).empty(); })) << mxmplay.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    double seconds = 0;
+    const ProcessResult r = StopWith(mxmplay, signal, seconds);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(r.exitCode, 128 + signal);
+    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"mxmplay: interrupted; the partial output was removed"});
+    EXPECT_EQ(r.stdoutText, "");
+    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, MxmplayStop, testing::Values(SIGINT, SIGTERM), SignalName);
+
+// No card, no sound server: every backend SDL tries fails, and each would
+// write its own complaints (ALSA alone eight lines); mxmplay says one line.
+TEST(MxmplayAudio, WithoutAnyDeviceItsOwnLineIsAllItSays)
+{
+    const std::string dir = ScratchDir("nosound");
+    WriteText(dir + "/asound.conf", "");
+    ProcessOptions options;
+    options.workDir = dir;
+    options.environment = {
+        "SDL_AUDIODRIVER",                     // SDL tries every backend in turn
+        "ALSA_CONFIG_PATH=" + dir + "/asound.conf",  // ALSA knows no card, not even "default"
+        "PULSE_SERVER=unix:" + dir + "/no-pulse",
+        "PIPEWIRE_REMOTE=" + dir + "/no-pipewire",
+        "JACK_DEFAULT_SERVER=talus-no-jack",
+        "JACK_NO_START_SERVER=1",
+        "XDG_RUNTIME_DIR=" + dir,
+    };
+    const ProcessResult r = RunProcess({MXMPLAY_PATH, "--frames", "4410"}, options);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> lines = Lines(r.stderrText);
+    ASSERT_EQ(lines.size(), 1u) << r.stderrText;
+    EXPECT_TRUE(lines[0].rfind("mxmplay: cannot open the audio device: ", 0) == 0 ||
+                lines[0].rfind("mxmplay: no audio: ", 0) == 0)
+        << lines[0];
+    EXPECT_EQ(r.stdoutText, "");
+}
+
+}  // namespace

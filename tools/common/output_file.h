@@ -1,0 +1,55 @@
+// Files a tool writes whole or not at all. The bytes go to a temporary file
+// beside the final name, and a rename gives it the final name only once every
+// byte is written, synced and closed; a failure removes the temporary, so that
+// neither a partial file nor the temporary is left and the final name keeps
+// what it held. The final name must be a regular file or a new name: a rename
+// would put a file in place of a device, a folder or a FIFO, so anything else
+// is refused before a byte is written. Linux; main thread.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What stat's st_mode names, for messages: "a folder", "a character device",
+// "a FIFO", ... and "a regular file".
+const char* ToolFileKind(mode_t mode);
+
+class ToolOutputFile {
+public:
+    ToolOutputFile() = default;
+    ToolOutputFile(const ToolOutputFile&) = delete;
+    ToolOutputFile& operator=(const ToolOutputFile&) = delete;
+    ~ToolOutputFile() { Discard(); }
+
+    // Checks the final name and creates the temporary beside it. A symbolic
+    // link is followed: the regular file it names is replaced, the link stays.
+    // Every call below returns false with one line in `error`, "cannot write
+    // PATH: reason", and has then removed the temporary.
+    bool Create(const std::string& path, std::string& error);
+    // Appends; the first write that fails ends the file, with its reason.
+    bool Write(const void* data, size_t size, std::string& error);
+    // Overwrites bytes already written, such as a header that counts them.
+    bool WriteAt(uint64_t offset, const void* data, size_t size, std::string& error);
+    // Syncs and closes the temporary: every byte is on disk, nothing is named
+    // yet. For a set of files that take their names together.
+    bool Finish(std::string& error);
+    // Finishes the temporary if need be and renames it to the final name.
+    bool Commit(std::string& error);
+    // Closes and removes the temporary, if there is one; the final name is
+    // left as it was.
+    void Discard();
+
+    const std::string& Path() const { return path_; }       // the name given to Create
+    const std::string& Temporary() const { return temp_; }  // empty once committed or discarded
+
+private:
+    bool Fail(const std::string& reason, std::string& error);
+
+    std::string path_;    // as given
+    std::string target_;  // the name the rename replaces: path_, or where its link leads
+    std::string temp_;
+    int fd_ = -1;
+    bool finished_ = false;
+};

@@ -1,0 +1,53 @@
+// The stop signals: a flag for the tool's loops and a self-pipe for its waits.
+#include "tools/common/stop_signal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+std::atomic<int> g_stopSignal{0};
+int g_pipe[2] = {-1, -1};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler writes the flag");
+
+void OnStopSignal(int signal)
+{
+    const int savedErrno = errno;
+    int none = 0;
+    g_stopSignal.compare_exchange_strong(none, signal);
+    if (g_pipe[1] >= 0) {
+        const char byte = 1;
+        // Non-blocking: once the pipe holds a byte, more change nothing.
+        [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void ToolCatchStopSignals()
+{
+    if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait the signal interrupts returns at once.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int ToolStopSignal()
+{
+    return g_stopSignal.load();
+}
+
+int ToolStopSignalFd()
+{
+    return g_pipe[0];
+}
