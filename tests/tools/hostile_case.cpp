@@ -52,3 +52,10 @@ void FullDisk(const std::string& dir, uint64_t bytes, ProcessOptions& options, s
         note = "File too large";
     }
 }
+
+void PinSoftwareGl(ProcessOptions& options)
+{
+    options.environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    options.environment.push_back("GALLIUM_DRIVER=llvmpipe");
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+}

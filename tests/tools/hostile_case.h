@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -28,6 +29,12 @@ struct HostileCase {
 inline std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& info)
 {
     return info.param.name;
+}
+
+// SIGINT and SIGTERM by name, for tests run once per stop signal.
+inline std::string SignalName(const testing::TestParamInfo<int>& info)
+{
+    return info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : std::to_string(info.param);
 }
 
 // For GoogleTest's messages: the row's name, not its bytes.
@@ -62,3 +69,7 @@ constexpr bool SANITIZED =
 // note is then ENOSPC's text), else a file size limit of `bytes` on the tool
 // with SIGXFSZ ignored, so that its writes fail with EFBIG ("File too large").
 void FullDisk(const std::string& dir, uint64_t bytes, ProcessOptions& options, std::string& note);
+
+// For a tool that draws: Mesa's software rasteriser whatever the machine has,
+// and no leak report for what the GL driver keeps to the end.
+void PinSoftwareGl(ProcessOptions& options);

@@ -8,38 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/tools/tool_process.h"
+#include "tests/tools/hostile_case.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits up to `seconds` for `ready`, checking every 20 ms.
-template <typename Ready>
-bool WaitUntil(double seconds, Ready ready)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return ready();
-}
-
-// Sends the signal and waits for the end; the seconds it took after the signal.
-ProcessResult StopWith(Process& process, int signal, double& seconds)
-{
-    const auto sent = Clock::now();
-    kill(process.Pid(), signal);
-    ProcessResult r = process.Wait(30);
-    seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-    return r;
-}
-
-std::string SignalName(const testing::TestParamInfo<int>& info)
-{
-    return info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : std::to_string(info.param);
-}
 
 class MxmplayStop : public testing::TestWithParam<int> {};
 

@@ -157,6 +157,25 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     return process.Wait();
 }
 
+bool WaitUntil(double seconds, const std::function<bool()>& ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready();
+}
+
+ProcessResult StopWith(Process& process, int signal, double& seconds)
+{
+    const auto sent = std::chrono::steady_clock::now();
+    kill(process.Pid(), signal);
+    ProcessResult r = process.Wait(30);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    return r;
+}
+
 std::vector<std::string> Arguments(const std::string& line, const std::string& dir)
 {
     std::vector<std::string> args;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ private:
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Waits up to `seconds` for `ready`, checking every 20 ms; its last answer.
+bool WaitUntil(double seconds, const std::function<bool()>& ready);
+// Sends the signal and waits for the end; `seconds` is the time it took after
+// the signal.
+ProcessResult StopWith(Process& process, int signal, double& seconds);
 
 // Splits a command line at spaces, '@' standing for `dir` ("''" for an empty argument).
 std::vector<std::string> Arguments(const std::string& line, const std::string& dir);

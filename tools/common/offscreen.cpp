@@ -24,6 +24,11 @@ bool FrameOpenContext(const FrameSize& size, std::string& error)
     const std::string wanted = FrameSizeText(size);
     // Pinned: the same backend on every machine, with or without a display.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL would take SIGINT and SIGTERM wherever they still have the default
+    // action and turn them into quit events that no tool reads: a tool that
+    // catches them has done so already, and one that does not must still die
+    // of them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no offscreen video driver: ") + SDL_GetError();
         return false;

@@ -29,4 +29,7 @@ void FrameSwap();
 FrameImage FrameRead();
 
 bool FrameWritePng(const std::string& path, const FrameImage& image, std::string& error);
+// The PNG file's bytes, for a tool that writes them itself. False with
+// libpng's reason.
+bool FrameEncodePng(const FrameImage& image, std::vector<uint8_t>& bytes, std::string& error);
 bool FrameReadPng(const std::string& path, FrameImage& image, std::string& error);

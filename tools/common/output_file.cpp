@@ -61,40 +61,61 @@ bool ToolOutputFile::Fail(const std::string& reason, std::string& error)
     return false;
 }
 
-bool ToolOutputFile::Create(const std::string& path, std::string& error)
+bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& mode, std::string& reason)
 {
-    Discard();
-    path_ = path;
-    target_ = path;
-    if (path.empty()) return Fail("no name given", error);
-
-    // The final name: a new name, or a regular file whose permissions the
-    // result keeps. A link is resolved first so that the rename replaces the
-    // file it names and not the link.
+    target = path;
+    mode = 0;
+    if (path.empty()) {
+        reason = "no name given";
+        return false;
+    }
+    // A link is resolved first so that the rename replaces the file it names
+    // and not the link.
     struct stat info;
-    bool exists = false;
     if (lstat(path.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode)) {
             char* resolved = realpath(path.c_str(), nullptr);
             if (resolved == nullptr) {
-                if (errno == ENOENT) return Fail("it is a symbolic link to a missing file", error);
-                return Fail(std::strerror(errno), error);
+                reason = errno == ENOENT ? "it is a symbolic link to a missing file" : std::strerror(errno);
+                return false;
             }
-            target_ = resolved;
+            target = resolved;
             std::free(resolved);
-            if (stat(target_.c_str(), &info) != 0) return Fail(std::strerror(errno), error);
+            if (stat(target.c_str(), &info) != 0) {
+                reason = std::strerror(errno);
+                return false;
+            }
         }
-        if (!S_ISREG(info.st_mode))
-            return Fail(std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file", error);
-        exists = true;
+        if (!S_ISREG(info.st_mode)) {
+            reason = std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file";
+            return false;
+        }
+        mode = info.st_mode;
     } else if (errno != ENOENT) {
-        return Fail(std::strerror(errno), error);
+        reason = std::strerror(errno);
+        return false;
     }
+    std::string dir, base;
+    SplitName(target, dir, base);
+    if (base.empty()) {
+        reason = "it names a folder";
+        return false;
+    }
+    return true;
+}
+
+bool ToolOutputFile::Create(const std::string& path, std::string& error)
+{
+    Discard();
+    path_ = path;
+    // A new name, or a regular file whose permissions the result keeps.
+    mode_t mode = 0;
+    std::string reason;
+    if (!ToolCheckOutputName(path, target_, mode, reason)) return Fail(reason, error);
 
     // ".NAME.XXXXXX" beside it: the same file system, so the rename is atomic.
     std::string dir, base;
     SplitName(target_, dir, base);
-    if (base.empty()) return Fail("it names a folder", error);
     // A new file gets the usual permissions (0666 less the umask, applied by
     // the system), the file it replaces keeps its own.
     for (int attempt = 0; fd_ < 0; ++attempt) {
@@ -105,7 +126,7 @@ bool ToolOutputFile::Create(const std::string& path, std::string& error)
         fd_ = fd;
         temp_ = temp;
     }
-    if (exists && fchmod(fd_, info.st_mode & 07777) != 0) return Fail(std::strerror(errno), error);
+    if (mode != 0 && fchmod(fd_, mode & 07777) != 0) return Fail(std::strerror(errno), error);
     return true;
 }
 

@@ -16,6 +16,14 @@
 // "a FIFO", ... and "a regular file".
 const char* ToolFileKind(mode_t mode);
 
+// Checks the final name of an output before anything is written: a new name,
+// or a regular file. A symbolic link is followed, and `target` is then the
+// name a rename must replace for the link to stay; `mode` gets the
+// st_mode of the file there, or 0 for a new name. False with the reason
+// alone in `reason` ("it is a character device, not a regular file"), for
+// the caller's "cannot write PATH: ".
+bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& mode, std::string& reason);
+
 class ToolOutputFile {
 public:
     ToolOutputFile() = default;

@@ -20,6 +20,29 @@ bool FrameWritePng(const std::string& path, const FrameImage& image, std::string
     return true;
 }
 
+bool FrameEncodePng(const FrameImage& image, std::vector<uint8_t>& bytes, std::string& error)
+{
+    // Each pass starts afresh: libpng frees the image's state at its end.
+    png_alloc_size_t size = 0;
+    const auto pass = [&](void* into) {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        png.width = static_cast<png_uint_32>(image.width);
+        png.height = static_cast<png_uint_32>(image.height);
+        png.format = PNG_FORMAT_RGB;
+        if (png_image_write_to_memory(&png, into, &size, 0, image.rgb.data(), 0, nullptr) != 0) return true;
+        error = std::string("cannot make the PNG: ") + png.message;
+        return false;
+    };
+    // The first pass measures, the second writes.
+    if (!pass(nullptr)) return false;
+    bytes.resize(size);
+    if (!pass(bytes.data())) return false;
+    bytes.resize(size);
+    return true;
+}
+
 bool FrameReadPng(const std::string& path, FrameImage& image, std::string& error)
 {
     png_image png;

@@ -1,15 +1,21 @@
 // talus-frame: draws one scene headlessly from the demo's initial state and
-// writes its last frame as a PNG.
+// writes its last frame as a PNG. SIGINT and SIGTERM stop it between frames;
+// a refused or stopped run leaves no file.
 // Usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "app/schedule.h"
 #include "app/shell.h"
 #include "glapi.h"
 #include "tools/common/offscreen.h"
+#include "tools/common/output_file.h"
+#include "tools/common/stop_signal.h"
 
 namespace {
 
@@ -21,6 +27,18 @@ int Usage(const std::string& problem)
     return 2;
 }
 
+int Failed(const std::string& problem)
+{
+    std::fprintf(stderr, "talus-frame: %s\n", problem.c_str());
+    return 1;
+}
+
+int Interrupted()
+{
+    std::fprintf(stderr, "talus-frame: interrupted\n");
+    return 128 + ToolStopSignal();
+}
+
 // A whole decimal number in [low, high], or false.
 bool ParseCount(const char* text, long low, long high, long& out)
 {
@@ -29,9 +47,7 @@ bool ParseCount(const char* text, long low, long high, long& out)
     return end != text && *end == '\0' && out >= low && out <= high;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     long scene = 0, frames = 0;
     std::string out;
@@ -49,7 +65,7 @@ int main(int argc, char** argv)
             if (!ParseCount(value, 1, 11, scene)) return Usage(std::string("scene '") + value + "' is not 1 to 11");
         } else if (option == "--frames") {
             if (!ParseCount(value, 1, 1000000, frames))
-                return Usage(std::string("frames '") + value + "' is not a count of 1 or more");
+                return Usage(std::string("frames '") + value + "' is not a count of 1 to 1000000");
         } else if (option == "--out") {
             out = value;
         } else if (option == "--lighting") {
@@ -70,11 +86,14 @@ int main(int argc, char** argv)
     if (frames == 0) return Usage("--frames is missing");
     if (out.empty()) return Usage("--out is missing");
 
+    // Caught before the GL starts its threads, so that the signal is ours.
+    ToolCatchStopSignals();
+    // The output is checked and its temporary made before any frame is
+    // drawn: a run of hours must not find at its end that it cannot write.
     std::string error;
-    if (!FrameOpenContext(size, error)) {
-        std::fprintf(stderr, "talus-frame: %s\n", error.c_str());
-        return 1;
-    }
+    ToolOutputFile file;
+    if (!file.Create(out, error)) return Failed(error);
+    if (!FrameOpenContext(size, error)) return Failed(error);
     AppStartUpWithoutWindow();
     const bool lit = lighting < 0 ? AppScheduledLighting(static_cast<int>(scene)) : lighting == 1;
     if (lit)
@@ -83,14 +102,34 @@ int main(int argc, char** argv)
         glDisable(GL_LIGHTING);
 
     for (long f = 1; f <= frames; ++f) {
+        // The context is left to the exit: closing it waits for the GL's
+        // threads to finish their work, seconds on a loaded machine.
+        if (ToolStopSignal() != 0) return Interrupted();
         SCENE_DRAW[scene]();
         if (f < frames) FrameSwap();
     }
     const FrameImage image = FrameRead();
     FrameCloseContext();
-    if (!FrameWritePng(out, image, error)) {
-        std::fprintf(stderr, "talus-frame: %s\n", error.c_str());
-        return 1;
-    }
+    std::vector<uint8_t> png;
+    if (!FrameEncodePng(image, png, error)) return Failed(error);
+    if (ToolStopSignal() != 0) return Interrupted();
+    if (!file.Write(png.data(), png.size(), error) || !file.Commit(error)) return Failed(error);
     return 0;
+}
+
+}  // namespace
+
+// What a library throws ends the run with one line; the temporary goes with
+// the unwinding.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Failed("not enough memory");
+    } catch (const std::exception& e) {
+        return Failed(e.what());
+    } catch (...) {
+        return Failed("an unknown error");
+    }
 }

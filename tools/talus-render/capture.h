@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,23 +59,25 @@ struct CaptureSong {
 // order, whichever comes first; the 16-bit PCM of the steps from frame
 // `first` on goes to `pcm` when it is given. False with a reason (a write
 // failure or a signal).
-bool CaptureRunSong(uint32_t first, uint32_t limit, FILE* pcm, CaptureSong& song, std::string& error);
+struct CaptureFile;
+bool CaptureRunSong(uint32_t first, uint32_t limit, CaptureFile& pcm, CaptureSong& song, std::string& error);
 
-// The signal that asked the capture to stop, 0 while none has.
-extern volatile sig_atomic_t g_captureSignal;
-// Catches SIGINT and SIGTERM (so partial files can be removed) and ignores
-// SIGPIPE (a dead encoder shows as a failed write instead).
+// Catches SIGINT and SIGTERM as the tools' stop signals (ToolStopSignal), so
+// partial files can be removed, and ignores SIGPIPE (a dead encoder shows as
+// a failed write instead).
 void CaptureCatchSignals();
 
 // A file written under a temporary name beside its final one and renamed at
 // the end, so a failed or interrupted capture leaves nothing half-written
 // under the name the user gave.
 struct CaptureFile {
-    std::string path;  // the final name
+    std::string path;    // the final name, as given
+    std::string target;  // what the rename replaces: path, or the file its link names
     std::string temp;
     FILE* stream = nullptr;
 };
 // Creates the temporary file; the suffix keeps the extension tools look at.
+// The final name must be a regular file or a new name, as for every tool.
 bool CaptureCreate(const std::string& path, const char* suffix, CaptureFile& file, std::string& error);
 bool CaptureCommit(CaptureFile& file, std::string& error);
 // Removes every temporary file not yet committed.
@@ -95,7 +96,11 @@ std::vector<std::string> CaptureEncoderArguments(const std::string& ffmpeg, cons
                                                  const std::string& pcmPath, const std::string& outPath);
 bool CaptureStartEncoder(const std::vector<std::string>& arguments, const FrameSize& size, const std::string& logPath,
                          CaptureEncoder& encoder, std::string& error);
-// Sends a frame of the size the encoder was started with.
+// An encoder that takes no byte of a frame for this long is taken as hung.
+constexpr int CAPTURE_ENCODER_STALL_S = 30;
+// Sends a frame of the size the encoder was started with. A stop signal ends
+// the wait for the pipe at once, and an encoder that takes nothing for
+// CAPTURE_ENCODER_STALL_S is stopped.
 bool CaptureEncodeFrame(CaptureEncoder& encoder, const uint8_t* rgb, std::string& error);
 // Closes the frame pipe and waits for the file to be finished.
 bool CaptureFinishEncoder(CaptureEncoder& encoder, std::string& error);

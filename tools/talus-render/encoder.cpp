@@ -1,15 +1,18 @@
 // The encoder process: ffmpeg reads raw RGB frames from a pipe and the PCM
 // from a file, and writes H.264 and AAC into an MP4 file.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/common/stop_signal.h"
 #include "tools/talus-render/capture.h"
 
 extern char** environ;
@@ -102,6 +105,10 @@ bool CaptureStartEncoder(const std::vector<std::string>& arguments, const FrameS
         error = "cannot start " + arguments[0] + ": " + std::strerror(result);
         return false;
     }
+    // Non-blocking, so that a frame waits for the pipe in poll(), where a stop
+    // signal or an encoder that has stopped reading can end the wait: a
+    // blocking write interrupted after part of a frame only returns the part.
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     encoder.pid = pid;
     encoder.videoFd = fds[1];
     encoder.frameBytes = CaptureFrameBytes(size);
@@ -127,17 +134,29 @@ std::string LastLogLine(const std::string& path)
     return last;
 }
 
-// Waits for the encoder; its exit status, or -1 when a signal ended it.
+// Waits for the encoder; its exit status, or -1 when a signal ended it. A
+// stop signal, on whichever thread it lands, stops the encoder instead of
+// waiting on.
 int WaitEncoder(CaptureEncoder& encoder)
 {
     int status = 0;
-    while (waitpid(encoder.pid, &status, 0) < 0) {
-        if (errno != EINTR) {
+    bool stopped = false;
+    for (;;) {
+        const pid_t done = waitpid(encoder.pid, &status, stopped ? 0 : WNOHANG);
+        if (done == encoder.pid) break;
+        if (done < 0 && errno != EINTR) {
             status = -1;
             break;
         }
-        // A signal during the wait stops the encoder instead of waiting on.
-        if (g_captureSignal != 0) kill(encoder.pid, SIGTERM);
+        if (!stopped && ToolStopSignal() != 0) {
+            kill(encoder.pid, SIGTERM);
+            stopped = true;
+            continue;
+        }
+        if (!stopped) {
+            pollfd stop = {ToolStopSignalFd(), POLLIN, 0};
+            poll(&stop, stop.fd >= 0 ? 1 : 0, 50);
+        }
     }
     encoder.pid = -1;
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -155,17 +174,35 @@ std::string EncoderFailed(const CaptureEncoder& encoder, int status)
 
 bool CaptureEncodeFrame(CaptureEncoder& encoder, const uint8_t* rgb, std::string& error)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto stall = std::chrono::seconds(CAPTURE_ENCODER_STALL_S);
+    auto lastTaken = Clock::now();
     size_t done = 0;
     while (done < encoder.frameBytes) {
+        if (ToolStopSignal() != 0) {
+            error = "interrupted";
+            return false;
+        }
         const ssize_t n = write(encoder.videoFd, rgb + done, encoder.frameBytes - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            lastTaken = Clock::now();
             continue;
         }
-        if (n < 0 && errno == EINTR && g_captureSignal == 0) continue;
-        if (g_captureSignal != 0) {
-            error = "interrupted";
-            return false;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            const auto waited = Clock::now() - lastTaken;
+            if (waited >= stall) {
+                error = "ffmpeg took no frame for " + std::to_string(CAPTURE_ENCODER_STALL_S) +
+                        " s; the capture was stopped";
+                return false;
+            }
+            // The pipe has room, a stop signal came, or it is time to look
+            // at the clock again.
+            const int waitMs = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(stall - waited).count() + 1);
+            pollfd fds[2] = {{encoder.videoFd, POLLOUT, 0}, {ToolStopSignalFd(), POLLIN, 0}};
+            poll(fds, fds[1].fd >= 0 ? 2 : 1, waitMs);
+            continue;
         }
         // The encoder has gone: its own message says why.
         close(encoder.videoFd);
@@ -181,7 +218,7 @@ bool CaptureFinishEncoder(CaptureEncoder& encoder, std::string& error)
     close(encoder.videoFd);
     encoder.videoFd = -1;
     const int status = WaitEncoder(encoder);
-    if (g_captureSignal != 0) {
+    if (ToolStopSignal() != 0) {
         error = "interrupted";
         return false;
     }
@@ -196,11 +233,19 @@ void CaptureAbortEncoder(CaptureEncoder& encoder)
 {
     if (encoder.videoFd >= 0) close(encoder.videoFd);
     encoder.videoFd = -1;
-    if (encoder.pid > 0) {
-        kill(encoder.pid, SIGTERM);
-        int status = 0;
-        while (waitpid(encoder.pid, &status, 0) < 0 && errno == EINTR) {
+    if (encoder.pid <= 0) return;
+    // Asked first, so that ffmpeg can close what it holds; an encoder too
+    // hung to answer within two seconds is killed.
+    kill(encoder.pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waitpid(encoder.pid, &status, WNOHANG) == 0; waited += 20) {
+        if (waited == 2000) kill(encoder.pid, SIGKILL);
+        if (waited >= 2000) {
+            while (waitpid(encoder.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
         }
-        encoder.pid = -1;
+        usleep(20000);
     }
+    encoder.pid = -1;
 }

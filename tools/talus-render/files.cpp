@@ -4,59 +4,54 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/common/output_file.h"
+#include "tools/common/stop_signal.h"
 #include "tools/talus-render/capture.h"
-
-volatile sig_atomic_t g_captureSignal = 0;
 
 namespace {
 
 // Temporary names not yet renamed; removed on failure.
 std::vector<std::string> g_temporaries;
 
-void OnSignal(int signal)
-{
-    g_captureSignal = signal;
-}
-
 }  // namespace
 
 void CaptureCatchSignals()
 {
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a write blocked on the encoder's pipe returns, and the
-    // capture stops at once instead of after the next frame.
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    ToolCatchStopSignals();
     signal(SIGPIPE, SIG_IGN);
 }
 
 bool CaptureCreate(const std::string& path, const char* suffix, CaptureFile& file, std::string& error)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = "cannot write " + path + ": it is a folder";
+    // The same rule as every tool's output: a rename onto a device, a FIFO or
+    // a folder would put the capture in its place, so only a regular file or
+    // a new name is taken.
+    std::string target, reason;
+    mode_t mode = 0;
+    if (!ToolCheckOutputName(path, target, mode, reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string name = dir + "." + base + ".XXXXXX" + suffix;
     const int fd = mkstemps(name.data(), static_cast<int>(std::strlen(suffix)));
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    // mkstemps makes the file private; the result gets the usual permissions.
+    // mkstemps makes the file private; the result gets the usual permissions,
+    // or those of the file it replaces.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, mode != 0 ? mode & 07777 : 0666 & ~mask);
     file.path = path;
+    file.target = target;
     file.temp = name;
     file.stream = fdopen(fd, "wb");
     g_temporaries.push_back(name);
@@ -74,7 +69,7 @@ bool CaptureCommit(CaptureFile& file, std::string& error)
             return false;
         }
     }
-    if (std::rename(file.temp.c_str(), file.path.c_str()) != 0) {
+    if (std::rename(file.temp.c_str(), file.target.c_str()) != 0) {
         error = "cannot write " + file.path + ": " + std::strerror(errno);
         return false;
     }

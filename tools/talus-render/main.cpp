@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "app/schedule.h"
 #include "app/shell.h"
@@ -13,6 +14,7 @@
 #include "player/player.h"
 #include "tools/common/module_file.h"
 #include "tools/common/offscreen.h"
+#include "tools/common/stop_signal.h"
 #include "tools/talus-render/capture.h"
 
 namespace {
@@ -28,6 +30,9 @@ struct Capture {
     CaptureEncoder encoder;
     CaptureProgress progress;
     bool glOpen = false;
+    // The folders --png-dir made, deepest first: a failed capture removes
+    // those it left empty.
+    std::vector<std::filesystem::path> madeDirs;
     std::vector<uint8_t> moduleBytes;
     std::unique_ptr<PlayerState> player;
     CaptureSong song;
@@ -43,10 +48,12 @@ int Fail(Capture& c, const std::string& problem, int code = EXIT_FAILED)
         f->stream = nullptr;
     }
     CaptureDiscardAll();
+    std::error_code ignored;
+    for (const std::filesystem::path& dir : c.madeDirs) std::filesystem::remove(dir, ignored);
     if (c.glOpen) FrameCloseContext();
-    if (g_captureSignal != 0) {
+    if (ToolStopSignal() != 0) {
         std::fprintf(stderr, "talus-render: interrupted; the partial output was removed\n");
-        return 128 + g_captureSignal;
+        return 128 + ToolStopSignal();
     }
     std::fprintf(stderr, "talus-render: %s\n", problem.c_str());
     return code;
@@ -104,11 +111,10 @@ bool WritePng(const std::string& dir, uint32_t frame, const FrameImage& image, s
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The capture from the command line to the renamed files; every way out but
+// success goes through Fail.
+int Run(Capture& c, int argc, char** argv)
 {
-    Capture c;
     std::string error;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("%s\n%s\n", CAPTURE_USAGE, CAPTURE_HELP);
@@ -135,6 +141,11 @@ int main(int argc, char** argv)
         c.video.stream = c.encoderLog.stream = nullptr;
     } else {
         std::error_code ec;
+        for (std::filesystem::path dir = o.pngDir; !dir.empty() && !std::filesystem::exists(dir, ec);
+             dir = dir.parent_path()) {
+            c.madeDirs.push_back(dir);
+            if (dir == dir.parent_path()) break;
+        }
         std::filesystem::create_directories(o.pngDir, ec);
         if (ec || !std::filesystem::is_directory(o.pngDir))
             return Fail(c, "cannot write " + o.pngDir + ": " + (ec ? ec.message() : "not a folder"));
@@ -147,7 +158,7 @@ int main(int argc, char** argv)
     if (!StartSong(c, error)) return Fail(c, error);
     const uint32_t first = CaptureFrameAt(o.fromUs);
     const uint32_t limit = o.toUs == 0 ? CAPTURE_MAX_FRAMES : std::min(CaptureFrameAt(o.toUs), CAPTURE_MAX_FRAMES);
-    if (!CaptureRunSong(first, limit, c.pcm.stream, c.song, error)) return Fail(c, error);
+    if (!CaptureRunSong(first, limit, c.pcm, c.song, error)) return Fail(c, error);
     const uint32_t end = static_cast<uint32_t>(c.song.positions.size());
     if (!c.song.reachedEnd && o.toUs == 0)
         return Fail(c, "the song does not reach order " + std::to_string(ORDER_END) +
@@ -170,7 +181,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talus-render: playing up to %s without capturing\n", CaptureSongTime(first).c_str());
     if (skipPixels && first > 0) glEnable(GL_RASTERIZER_DISCARD);
     for (uint32_t k = 0; k < end; ++k) {
-        if (g_captureSignal != 0) return Fail(c, "interrupted");
+        if (ToolStopSignal() != 0) return Fail(c, "interrupted");
         const uint16_t position = c.song.positions[k];
         AppApplySchedule(position >> 8);
         if (k < first) {
@@ -207,4 +218,22 @@ int main(int argc, char** argv)
         return Fail(c, error);
     CaptureDiscardAll();
     return 0;
+}
+
+}  // namespace
+
+// Whatever a library throws ends the capture the way any failure does: one
+// line, the encoder stopped, the temporaries removed.
+int main(int argc, char** argv)
+{
+    Capture c;
+    try {
+        return Run(c, argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(c, "not enough memory");
+    } catch (const std::exception& e) {
+        return Fail(c, e.what());
+    } catch (...) {
+        return Fail(c, "an unknown error");
+    }
 }
