@@ -26,7 +26,7 @@ void MxmTickArpeggio(Channel& ch)
     const PlayerState& p = *g_player;
     uint32_t k = ch.arpeggioOffsets[ch.arpeggioIndex];
     if (MxmLinear(p)) {
-        ch.curPeriod = MxmClampPeriod(ch.curPeriod - 256 * static_cast<int32_t>(k));
+        ch.curPeriod = MxmClampPeriod(MxmPeriodAdd(ch.curPeriod, -256 * static_cast<int32_t>(k)));
     } else {
         // The product needs 48 bits before the shift.
         ch.curPeriod = MxmClampPeriod(static_cast<int32_t>((int64_t{ch.curPeriod} * EXP_TABLE_2[k]) >> 15));
@@ -42,7 +42,7 @@ void MxmRowPortaUp(Channel& ch)
 void MxmTickPortaUp(Channel& ch)
 {
     if (g_player->newRow) return;
-    ch.period = MxmClampPeriod(ch.period - ch.portaUpSpeed);
+    ch.period = MxmClampPeriod(MxmPeriodAdd(ch.period, -ch.portaUpSpeed));
     ch.curPeriod = ch.period;
 }
 
@@ -54,7 +54,7 @@ void MxmRowPortaDown(Channel& ch)
 void MxmTickPortaDown(Channel& ch)
 {
     if (g_player->newRow) return;
-    ch.period = MxmClampPeriod(ch.period + ch.portaDownSpeed);
+    ch.period = MxmClampPeriod(MxmPeriodAdd(ch.period, ch.portaDownSpeed));
     ch.curPeriod = ch.period;
 }
 
@@ -91,10 +91,10 @@ void MxmTonePortaStep(Channel& ch)
     // The slide stops on its target and is not clamped.
     if (!p.newRow && period != ch.targetPeriod) {
         if (period > ch.targetPeriod) {
-            period -= ch.tonePortaSpeed;
+            period = MxmPeriodAdd(period, -ch.tonePortaSpeed);
             if (period < ch.targetPeriod) period = ch.targetPeriod;
         } else {
-            period += ch.tonePortaSpeed;
+            period = MxmPeriodAdd(period, ch.tonePortaSpeed);
             if (period > ch.targetPeriod) period = ch.targetPeriod;
         }
     }
@@ -103,7 +103,7 @@ void MxmTonePortaStep(Channel& ch)
         ch.curPeriod = period;
     } else if (MxmLinear(p)) {
         // Whole semitones of the sample; an exact half goes to the higher period.
-        ch.curPeriod = ((period + ch.relativePitch + 128) >> 8) * 256 - ch.relativePitch;
+        ch.curPeriod = MxmPeriodAdd((MxmPeriodAdd(period, ch.relativePitch + 128) >> 8) * 256, -ch.relativePitch);
     } else {
         ch.curPeriod = MxmNearestAmigaNote(period, ch.relativePitch);
     }
@@ -126,7 +126,7 @@ void MxmVibratoStep(Channel& ch)
     const PlayerState& p = *g_player;
     int32_t w = p.waveTables[ch.vibratoWaveform & 3][ch.vibratoPos];
     // Floor division by 8: the shift rounds a negative deviation down.
-    ch.curPeriod = MxmClampPeriod(ch.curPeriod + ((w * ch.vibratoDepth) >> 3));
+    ch.curPeriod = MxmClampPeriod(MxmPeriodAdd(ch.curPeriod, (w * ch.vibratoDepth) >> 3));
     if (!p.newRow) ch.vibratoPos = static_cast<uint8_t>(ch.vibratoPos + ch.vibratoSpeed / 2);
 }
 
@@ -136,10 +136,10 @@ void MxmRowExtraFinePorta(Channel& ch)
     uint8_t x = param >> 4, y = param & 15;
     if (x == 1) {
         if (y != 0) ch.extraFineUpMemory = y;
-        ch.period = MxmClampPeriod(ch.period - 4 * ch.extraFineUpMemory);
+        ch.period = MxmClampPeriod(MxmPeriodAdd(ch.period, -4 * ch.extraFineUpMemory));
     } else if (x == 2) {
         if (y != 0) ch.extraFineDownMemory = y;
-        ch.period = MxmClampPeriod(ch.period + 4 * ch.extraFineDownMemory);
+        ch.period = MxmClampPeriod(MxmPeriodAdd(ch.period, 4 * ch.extraFineDownMemory));
     } else {
         return;
     }
@@ -149,14 +149,14 @@ void MxmRowExtraFinePorta(Channel& ch)
 void MxmRowFinePortaUp(Channel& ch)
 {
     if (g_player->cellParam != 0) ch.finePortaUpMemory = g_player->cellParam;
-    ch.period = MxmClampPeriod(ch.period - 16 * ch.finePortaUpMemory);
+    ch.period = MxmClampPeriod(MxmPeriodAdd(ch.period, -16 * ch.finePortaUpMemory));
     ch.curPeriod = ch.period;
 }
 
 void MxmRowFinePortaDown(Channel& ch)
 {
     if (g_player->cellParam != 0) ch.finePortaDownMemory = g_player->cellParam;
-    ch.period = MxmClampPeriod(ch.period + 16 * ch.finePortaDownMemory);
+    ch.period = MxmClampPeriod(MxmPeriodAdd(ch.period, 16 * ch.finePortaDownMemory));
     ch.curPeriod = ch.period;
 }
 

@@ -19,6 +19,13 @@ void MxmUpdateVoice(Channel& ch);
 
 uint32_t MxmExpPitch(int32_t x);
 int32_t MxmClampPeriod(int32_t period);
+// A period moved by delta, wrapping at 32 bits as two's complement: a header
+// may put the period range at the ends of the type, and the sum is then the
+// machine's, not undefined.
+inline int32_t MxmPeriodAdd(int32_t period, int32_t delta)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(period) + static_cast<uint32_t>(delta));
+}
 int32_t MxmLinearNotePeriod(uint32_t note, int16_t relativePitch);
 int32_t MxmNotePeriod(uint32_t note, int16_t relativePitch);
 uint16_t MxmPeriodToStep(int32_t period);

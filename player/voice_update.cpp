@@ -58,7 +58,7 @@ static void MxmApplyInstrument(PlayerState& p, Channel& ch, const MxmInstrument&
         a = a * ch.autoVibSweep / ins.autoVibratoSweep;
         ch.autoVibSweep++;
     }
-    ch.curPeriod = MxmClampPeriod(ch.curPeriod - a);
+    ch.curPeriod = MxmClampPeriod(MxmPeriodAdd(ch.curPeriod, -a));
     ch.autoVibPos = static_cast<uint8_t>(ch.autoVibPos + ins.autoVibratoRate);
 }
 
