@@ -36,13 +36,7 @@ TEST_P(FrameStop, EndsALongRunAtOnceAndLeavesNothing)
     ASSERT_TRUE(WaitUntil(60, [&] { return !ListTree(dir).empty(); })) << frame.Stderr();
     std::this_thread::sleep_for(DRAWING);
 
-    double seconds = 0;
-    const ProcessResult r = StopWith(frame, signal, seconds);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_LT(seconds, 3.0);
-    EXPECT_EQ(r.exitCode, 128 + signal);
-    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"talus-frame: interrupted"});
-    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
+    ExpectStopsCleanly(frame, signal, 3.0, "talus-frame: interrupted", dir);
 }
 
 // The encoder takes nothing: after the first frame fills its pipe the capture
@@ -67,13 +61,7 @@ TEST_P(RenderStop, EndsACaptureBlockedOnTheEncoderAndLeavesNothing)
     std::this_thread::sleep_for(DRAWING);
     ASSERT_FALSE(ListTree(dir).empty());
 
-    double seconds = 0;
-    const ProcessResult r = StopWith(render, signal, seconds);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_LT(seconds, 3.0);
-    EXPECT_EQ(r.exitCode, 128 + signal);
-    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"talus-render: interrupted; the partial output was removed"});
-    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
+    ExpectStopsCleanly(render, signal, 3.0, "talus-render: interrupted; the partial output was removed", dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, FrameStop, testing::Values(SIGINT, SIGTERM), SignalName);

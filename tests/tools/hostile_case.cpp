@@ -59,3 +59,16 @@ void PinSoftwareGl(ProcessOptions& options)
     options.environment.push_back("GALLIUM_DRIVER=llvmpipe");
     options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
 }
+
+ProcessResult ExpectStopsCleanly(Process& process, int signal, double seconds, const std::string& line,
+                                 const std::string& dir)
+{
+    double took = 0;
+    const ProcessResult r = StopWith(process, signal, took);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_LT(took, seconds);
+    EXPECT_EQ(r.exitCode, 128 + signal);
+    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{line});
+    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
+    return r;
+}

@@ -50,6 +50,12 @@ bool MatchesPattern(const std::string& pattern, const std::string& text);
 // fills first (before the row's own preparation) and checks it.
 void RunHostileCase(const char* tool, const HostileCase& row, void (*setUp)(const std::string& dir));
 
+// Stops a running tool with `signal` and checks that it ended within
+// `seconds` with exit 128 + signal, `line` alone on stderr, and `dir` as empty
+// as it was; the result is returned for the caller's own checks.
+ProcessResult ExpectStopsCleanly(Process& process, int signal, double seconds, const std::string& line,
+                                 const std::string& dir);
+
 // Whether this build runs under a sanitizer, where RLIMIT_AS does not apply:
 // the sanitizers reserve terabytes of address space and never throw bad_alloc.
 constexpr bool SANITIZED =

@@ -28,16 +28,10 @@ TEST_P(MxmplayStop, EndsLivePlaybackAtOnce)
     ASSERT_TRUE(WaitUntil(60, [&] { return mxmplay.Stdout().find("0:00.3") != std::string::npos; }))
         << mxmplay.Stdout() << mxmplay.Stderr();
 
-    double seconds = 0;
-    const ProcessResult r = StopWith(mxmplay, signal, seconds);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_LT(seconds, 2.0);
-    EXPECT_EQ(r.exitCode, 128 + signal);
-    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"mxmplay: interrupted"});
+    const ProcessResult r = ExpectStopsCleanly(mxmplay, signal, 2.0, "mxmplay: interrupted", dir);
     // The status line was ended, not left half-drawn.
     ASSERT_FALSE(r.stdoutText.empty());
     EXPECT_EQ(r.stdoutText.back(), '\n');
-    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
 }
 
 // An hour of the song, stopped once part of it is on disk.
@@ -51,14 +45,9 @@ TEST_P(MxmplayStop, EndsAWavRenderAtOnceAndRemovesIt)
     ASSERT_TRUE(WaitUntil(60, [&] { return !ListTree(dir).empty(); })) << mxmplay.Stderr();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    double seconds = 0;
-    const ProcessResult r = StopWith(mxmplay, signal, seconds);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_LT(seconds, 2.0);
-    EXPECT_EQ(r.exitCode, 128 + signal);
-    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"mxmplay: interrupted; the partial output was removed"});
+    const ProcessResult r =
+        ExpectStopsCleanly(mxmplay, signal, 2.0, "mxmplay: interrupted; the partial output was removed", dir);
     EXPECT_EQ(r.stdoutText, "");
-    EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, MxmplayStop, testing::Values(SIGINT, SIGTERM), SignalName);

@@ -5,7 +5,11 @@
 
 #include "tools/common/offscreen.h"
 
-bool FrameWritePng(const std::string& path, const FrameImage& image, std::string& error)
+namespace {
+
+// libpng's description of an RGB frame, fresh for each write: libpng frees
+// its state at the end of every pass.
+png_image PngOf(const FrameImage& image)
 {
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -13,6 +17,14 @@ bool FrameWritePng(const std::string& path, const FrameImage& image, std::string
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
+    return png;
+}
+
+}  // namespace
+
+bool FrameWritePng(const std::string& path, const FrameImage& image, std::string& error)
+{
+    png_image png = PngOf(image);
     if (png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) == 0) {
         error = path + ": " + png.message;
         return false;
@@ -22,15 +34,9 @@ bool FrameWritePng(const std::string& path, const FrameImage& image, std::string
 
 bool FrameEncodePng(const FrameImage& image, std::vector<uint8_t>& bytes, std::string& error)
 {
-    // Each pass starts afresh: libpng frees the image's state at its end.
     png_alloc_size_t size = 0;
     const auto pass = [&](void* into) {
-        png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        png.width = static_cast<png_uint_32>(image.width);
-        png.height = static_cast<png_uint_32>(image.height);
-        png.format = PNG_FORMAT_RGB;
+        png_image png = PngOf(image);
         if (png_image_write_to_memory(&png, into, &size, 0, image.rgb.data(), 0, nullptr) != 0) return true;
         error = std::string("cannot make the PNG: ") + png.message;
         return false;
