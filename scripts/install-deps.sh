@@ -26,6 +26,7 @@ test_pkgs=(
   unzip
   chromium
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxmp-dev
   libegl-dev
   clang libclang-rt-14-dev
   wine wine64 xdotool x11-utils
