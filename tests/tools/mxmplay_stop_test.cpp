@@ -1,6 +1,7 @@
 // mxmplay's live playback and its WAV render end at once on SIGINT and SIGTERM,
 // with exit code 128 plus the signal's number and one line, and leave nothing
-// behind; and without any sound device its one line is all it says.
+// behind; without any sound device its one line is all it says; and only live
+// playback loads the audio library.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -78,6 +79,22 @@ TEST(MxmplayAudio, WithoutAnyDeviceItsOwnLineIsAllItSays)
                 lines[0].rfind("mxmplay: no audio: ", 0) == 0)
         << lines[0];
     EXPECT_EQ(r.stdoutText, "");
+}
+
+// The audio library and the libraries behind it are loaded by live playback
+// alone: a WAV render starts without them. The dynamic linker names every
+// file it loads; the live run shows that it names this one when it is loaded.
+TEST(MxmplayAudio, OnlyLivePlaybackLoadsTheAudioLibrary)
+{
+    const std::string dir = ScratchDir("loads");
+    ProcessOptions options;
+    options.environment = {"LD_DEBUG=files", "SDL_AUDIODRIVER=dummy"};
+    const ProcessResult wav = RunProcess({MXMPLAY_PATH, "--wav", dir + "/o.wav", "--frames", "1"}, options);
+    EXPECT_EQ(wav.exitCode, 0) << wav.stderrText;
+    EXPECT_EQ(wav.stderrText.find("libSDL2"), std::string::npos) << wav.stderrText;
+    const ProcessResult live = RunProcess({MXMPLAY_PATH, "--frames", "441"}, options);
+    EXPECT_EQ(live.exitCode, 0) << live.stderrText;
+    EXPECT_NE(live.stderrText.find("libSDL2"), std::string::npos) << live.stderrText;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Live playback through the audio device; the device's callback thread plays
-// the part of the sound thread. The main thread shows a one-line status.
+// the part of the sound thread. The main thread shows a one-line status. The
+// audio library is loaded here, when playback starts (live_audio_library.h).
 //
 // SIGINT and SIGTERM: SDL_INIT_AUDIO starts SDL's event subsystem, which would
 // install handlers of its own that turn both signals into SDL_QUIT events, and
@@ -11,17 +12,18 @@
 // SDL's handler and was lost. (SDL also leaves alone a handler that is not the
 // default one, but the hint says so rather than relying on it.) The main loop
 // waits on the stop signal's descriptor, so it wakes the moment one arrives.
-#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sound/sound.h"
 #include "tools/common/stop_signal.h"
+#include "tools/mxmplay/live_audio_library.h"
 #include "tools/mxmplay/mxmplay.h"
 
 namespace {
@@ -95,7 +97,13 @@ static void FillAudio(void* user, Uint8* stream, int length)
 
 int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    MxmplayAudioLibrary sdl;
+    std::string error;
+    if (!MxmplayLoadAudioLibrary(sdl, error)) {
+        std::fprintf(stderr, "mxmplay: no audio: %s\n", error.c_str());
+        return 1;
+    }
+    sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     LiveState live;
     live.player = &state;
     live.watch = MxmplayEndWatch{state.header.orderCount - 1};
@@ -114,20 +122,20 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
     SDL_AudioDeviceID device = 0;
     {
         QuietStderr quiet;
-        started = SDL_Init(SDL_INIT_AUDIO) == 0;
-        if (started) device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        started = sdl.init(SDL_INIT_AUDIO) == 0;
+        if (started) device = sdl.openAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
     if (!started) {
-        std::fprintf(stderr, "mxmplay: no audio: %s\n", SDL_GetError());
+        std::fprintf(stderr, "mxmplay: no audio: %s\n", sdl.getError());
         return 1;
     }
     if (device == 0) {
-        std::fprintf(stderr, "mxmplay: cannot open the audio device: %s\n", SDL_GetError());
-        SDL_Quit();
+        std::fprintf(stderr, "mxmplay: cannot open the audio device: %s\n", sdl.getError());
+        sdl.quit();
         return 1;
     }
 
-    if (ToolStopSignal() == 0) SDL_PauseAudioDevice(device, 0);
+    if (ToolStopSignal() == 0) sdl.pauseAudioDevice(device, 0);
     pollfd wake{ToolStopSignalFd(), POLLIN, 0};
     bool status = false;
     while (ToolStopSignal() == 0 && !live.finished) {
@@ -135,7 +143,7 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
         if (wake.fd >= 0) {
             poll(&wake, 1, 100);
         } else {
-            SDL_Delay(100);
+            sdl.delay(100);
         }
         if (ToolStopSignal() != 0) break;
         uint16_t position = MxmGetPosition();
@@ -145,9 +153,9 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
         std::fflush(stdout);
         status = true;
     }
-    SDL_PauseAudioDevice(device, 1);
-    SDL_CloseAudioDevice(device);
-    SDL_Quit();
+    sdl.pauseAudioDevice(device, 1);
+    sdl.closeAudioDevice(device);
+    sdl.quit();
     // The status line ends before anything else is said.
     if (status) {
         std::printf("\n");

@@ -56,8 +56,11 @@ int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state, ToolOutp
     bool untilEnd = options.frames == 0;
     uint32_t total = untilEnd ? MXMPLAY_MAX_FRAMES : options.frames;
     MxmplayEndWatch watch{state.header.orderCount - 1};
-    std::vector<int32_t> mix(2 * BLOCK_FRAMES);
-    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
+    // No larger than the render needs: a short render does not clear and
+    // fault in 192 KiB of blocks it never uses.
+    const uint32_t blockFrames = total < BLOCK_FRAMES ? total : BLOCK_FRAMES;
+    std::vector<int32_t> mix(2 * blockFrames);
+    std::vector<int16_t> pcm(2 * blockFrames);
     uint32_t written = 0;
     // A block is one tick at most, a few milliseconds of work: a signal stops
     // the render within one, and the first write that fails stops it at once.
