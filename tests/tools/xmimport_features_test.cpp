@@ -1,0 +1,415 @@
+// The XM importer, one feature per case: a small XM written by the test XM
+// writer is imported, loaded and played tick by tick, and the channel is held
+// against what the XM means. Numbers are the tracker's: periods in 1/256
+// semitone (linear) or 16 x the four-octave Amiga table, volumes 0..64,
+// mixVolume twice the volume at full global volume and fadeout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "testkit/player_fixture.h"
+#include "testkit/xm_writer.h"
+#include "tools/xmimport/xm_import.h"
+
+namespace {
+
+using Probe = int64_t (*)(TestPlayer&);
+
+const Probe VOLUME = [](TestPlayer& t) -> int64_t { return t.ch(0).volume; };
+const Probe PAN = [](TestPlayer& t) -> int64_t { return t.ch(0).pan; };
+const Probe PERIOD = [](TestPlayer& t) -> int64_t { return t.ch(0).period; };
+const Probe CUR_PERIOD = [](TestPlayer& t) -> int64_t { return t.ch(0).curPeriod; };
+const Probe STEP = [](TestPlayer& t) -> int64_t { return t.ch(0).step; };
+const Probe MIX_VOLUME = [](TestPlayer& t) -> int64_t { return t.ch(0).mixVolume; };
+const Probe MIX_PAN = [](TestPlayer& t) -> int64_t { return t.ch(0).mixPan; };
+const Probe KEY_ON = [](TestPlayer& t) -> int64_t { return t.ch(0).keyOn; };
+const Probe FADEOUT = [](TestPlayer& t) -> int64_t { return t.ch(0).fadeout; };
+const Probe GLOBAL = [](TestPlayer& t) -> int64_t { return t.p().globalVolume; };
+const Probe TEMPO = [](TestPlayer& t) -> int64_t { return t.p().speed * 1000 + t.p().bpm; };
+const Probe POSITION = [](TestPlayer&) -> int64_t { return MxmGetPosition(); };
+// 1 on a tick that (re)starts the sample; the request is taken as the mixer would.
+const Probe RESTART = [](TestPlayer& t) -> int64_t {
+    int64_t restarted = t.ch(0).startOffset == 0;
+    t.ch(0).startOffset = MXM_NONE;
+    return restarted;
+};
+// The first stored value of the sample the channel plays (8-bit samples).
+const Probe FIRST_VALUE = [](TestPlayer& t) -> int64_t { return static_cast<int8_t>(t.ch(0).sampleData[0]); };
+const Probe SECOND_CHANNEL_VOLUME = [](TestPlayer& t) -> int64_t { return t.ch(1).volume; };
+
+// An effect as the tracker shows it: '0'..'9', 'A'..'Z'.
+uint8_t Effect(char letter)
+{
+    return static_cast<uint8_t>(letter <= '9' ? letter - '0' : letter - 'A' + 10);
+}
+
+XmWriterCell N(uint32_t row, uint8_t note, uint8_t volume = 0, char effect = 0, uint8_t param = 0, uint8_t instrument = 1)
+{
+    return {.row = row,
+            .channel = 0,
+            .note = note,
+            .instrument = instrument,
+            .volume = volume,
+            .effect = effect ? Effect(effect) : uint8_t{0},
+            .param = param};
+}
+
+// A cell without a note.
+XmWriterCell C(uint32_t row, uint8_t volume, char effect = 0, uint8_t param = 0)
+{
+    return {.row = row, .channel = 0, .volume = volume, .effect = effect ? Effect(effect) : uint8_t{0}, .param = param};
+}
+
+XmWriterCell Off(uint32_t row)
+{
+    return {.row = row, .channel = 0, .note = 97};
+}
+
+XmWriterSample Values8(std::vector<int32_t> values, uint8_t loop = XM_WRITER_FORWARD)
+{
+    XmWriterSample s{.values = std::move(values), .loop = loop};
+    s.loopLength = loop ? static_cast<uint32_t>(s.values.size()) : 0;
+    return s;
+}
+
+// One 8-bit looped sample of 32 values, no envelope, no fade-out.
+XmWriterInstrument Plain()
+{
+    std::vector<int32_t> values;
+    for (int32_t i = 0; i < 32; i++) values.push_back(i < 16 ? 90 - i : -90 + i);
+    XmWriterInstrument ins;
+    ins.samples.push_back(Values8(values));
+    return ins;
+}
+
+XmWriterEnvelope Envelope(std::vector<std::pair<uint16_t, uint16_t>> points)
+{
+    return {.points = std::move(points), .on = true};
+}
+
+XmWriterSong Song(std::vector<XmWriterCell> cells, uint16_t speed, XmWriterInstrument ins = Plain(), bool linear = true)
+{
+    XmWriterSong song;
+    song.linear = linear;
+    song.speed = speed;
+    song.patterns[0].cells = std::move(cells);
+    song.instruments.push_back(std::move(ins));
+    return song;
+}
+
+// Patterns of the given row counts, the cells in the first, and no instrument.
+XmWriterSong Flow(std::vector<uint16_t> rows, std::vector<uint8_t> orders, std::vector<XmWriterCell> cells,
+                  uint16_t speed = 1, uint16_t restart = 0)
+{
+    XmWriterSong song;
+    song.orders = std::move(orders);
+    song.restart = restart;
+    song.speed = speed;
+    song.patterns.assign(rows.size(), XmWriterPattern{});
+    for (size_t i = 0; i < rows.size(); i++) song.patterns[i].rows = rows[i];
+    song.patterns[0].cells = std::move(cells);
+    return song;
+}
+
+XmWriterInstrument WithVolumeEnvelope(XmWriterEnvelope env, uint16_t fadeout = 0)
+{
+    XmWriterInstrument ins = Plain();
+    ins.volEnv = std::move(env);
+    ins.fadeout = fadeout;
+    return ins;
+}
+
+XmWriterInstrument Tuned(int8_t relativeNote, int8_t finetune)
+{
+    XmWriterInstrument ins = Plain();
+    ins.samples[0].relativeNote = relativeNote;
+    ins.samples[0].finetune = finetune;
+    return ins;
+}
+
+XmWriterInstrument AutoVibrato(uint8_t type, uint8_t sweep, uint8_t depth, uint8_t rate)
+{
+    XmWriterInstrument ins = Plain();
+    ins.vibratoType = type, ins.vibratoSweep = sweep, ins.vibratoDepth = depth, ins.vibratoRate = rate;
+    return ins;
+}
+
+// The imported module, checked on the way: accepted without loss, valid.
+std::vector<uint8_t> Import(const XmWriterSong& song)
+{
+    std::vector<uint8_t> xm = XmWriteSong(song), module;
+    std::vector<std::string> losses;
+    std::string error;
+    EXPECT_TRUE(XmIsXm(xm.data(), xm.size()));
+    if (!XmImport(xm.data(), xm.size(), module, losses, error)) {
+        ADD_FAILURE() << "refused: " << error;
+        return {};
+    }
+    for (const std::string& loss : losses) ADD_FAILURE() << "loss: " << loss;
+    MxmCheck check = MxmValidate(module.data(), module.size());
+    EXPECT_TRUE(check.valid) << check.message;
+    return check.valid ? module : std::vector<uint8_t>{};
+}
+
+struct TickCase {
+    const char* name;
+    XmWriterSong song;
+    Probe probe;
+    std::vector<int64_t> ticks;  // the probe after each tick
+};
+
+std::vector<TickCase> Cases()
+{
+    const XmWriterEnvelope sustain = {.points = {{0, 0}, {4, 64}, {6, 16}}, .on = true, .sustainOn = true, .sustain = 1};
+    XmWriterEnvelope loop = {.points = {{0, 64}, {2, 0}, {4, 64}, {6, 0}}, .on = true, .loopOn = true, .loopEnd = 2};
+    XmWriterEnvelope loopAtLast = loop;
+    loopAtLast.points.pop_back();
+    const XmWriterEnvelope held = {.points = {{0, 64}, {10, 64}}, .on = true, .sustainOn = true};
+    XmWriterInstrument panned = Plain();
+    panned.panEnv = Envelope({{0, 32}, {4, 64}});
+    XmWriterSong amigaNotes = Song({N(0, 37), N(1, 49), N(2, 61), N(3, 73)}, 1, Plain(), false);
+    XmWriterSong header = Song({}, 5);
+    header.bpm = 140;
+    XmWriterSong secondChannel = Song({{.row = 0, .channel = 1, .note = 49, .instrument = 1, .effect = 0x0C, .param = 0x20}}, 1);
+
+    return {
+        // Effects, one group each.
+        // The player steps 0, x, y from the row tick on; XM's own tick order puts y
+        // on tick 1, a difference the player's rules make.
+        {"Arpeggio", Song({N(0, 49, 0, '0', 0x37)}, 6), CUR_PERIOD, {0, -768, -1792, 0, -768, -1792}},
+        {"PortamentoUp", Song({N(0, 49, 0, '1', 0x04)}, 4), PERIOD, {0, -64, -128, -192}},
+        {"PortamentoDown", Song({N(0, 49, 0, '2', 0x02)}, 4), PERIOD, {0, 32, 64, 96}},
+        {"TonePortamento", Song({N(0, 49), N(1, 61, 0, '3', 0x40), C(2, 0, '3', 0)}, 3), PERIOD,
+         {0, 0, 0,                 // the note
+          0, -1024, -2048,         // 4 semitones a tick towards note 61
+          -2048, -3072, -3072}},   // 300 keeps the speed and stops on the target
+        {"TonePortamentoVolumeSlide", Song({N(0, 49), N(1, 61, 0, '3', 0x40), C(2, 0, '5', 0x02)}, 3), PERIOD,
+         {0, 0, 0, 0, -1024, -2048, -2048, -3072, -3072}},
+        {"TonePortamentoVolumeSlideVolume", Song({N(0, 49), N(1, 61, 0, '3', 0x40), C(2, 0, '5', 0x02)}, 3), VOLUME,
+         {64, 64, 64, 64, 64, 64, 64, 62, 60}},
+        // Speed 4 moves the wave 16 of 256 steps a tick (a cycle in 16 ticks),
+        // depth 4 swings by 2 x the sine table; the player's vibrato raises the
+        // period first.
+        {"Vibrato", Song({N(0, 49, 0, '4', 0x44)}, 5), CUR_PERIOD, {0, 0, 48, 90, 118}},
+        {"VibratoVolumeSlide", Song({N(0, 49, 0, '4', 0x44), C(1, 0, '6', 0x01)}, 5), VOLUME,
+         {64, 64, 64, 64, 64, 64, 63, 62, 61, 60}},
+        // Volume 32 swung by a quarter of the sine table, 16 steps a tick.
+        {"Tremolo", Song({N(0, 49, 0x30, '7', 0x44)}, 5), MIX_VOLUME, {64, 64, 76, 86, 92}},
+        {"VolumeSlide", Song({N(0, 49, 0x40, 'A', 0x04), C(1, 0, 'A', 0x20), C(2, 0, 'A', 0)}, 4), VOLUME,
+         {48, 44, 40, 36,    // A04 down by 4 after the row tick
+          36, 38, 40, 42,    // A20 up by 2
+          42, 44, 46, 48}},  // A00 repeats A20
+        {"FineVolumeSlides", Song({N(0, 49, 0x40), C(1, 0, 'E', 0xA6), C(2, 0, 'E', 0xB2), C(3, 0, 'E', 0xA0)}, 2),
+         VOLUME, {48, 48, 54, 54, 52, 52, 58, 58}},
+        {"SetVolume", Song({N(0, 49, 0, 'C', 0x20), C(1, 0, 'C', 0x50)}, 1), VOLUME, {32, 64}},
+        {"SetPanning", Song({N(0, 49, 0, '8', 0x40), C(1, 0, '8', 0xFF)}, 1), PAN, {64, 255}},
+        {"SpeedAndTempo", Song({N(0, 49, 0, 'F', 0x03), C(1, 0, 'F', 0x96)}, 6), TEMPO, {3125, 3125, 3125, 3150}},
+        {"HeaderSpeedAndTempo", header, TEMPO, {5140}},
+        {"GlobalVolume",
+         Song({N(0, 49, 0, 'G', 0x20), C(1, 0, 'H', 0x02), C(2, 0, 'H', 0x10), C(3, 0, 'H', 0), C(4, 0, 'G', 0x50)}, 3),
+         GLOBAL,
+         {32, 32, 32,  // G20
+          32, 30, 28,  // H02 down by 2
+          28, 29, 30,  // H10 up by 1
+          30, 31, 32,  // H00 repeats H10
+          64, 64, 64}},
+        {"GlobalVolumeIsHeard", Song({N(0, 49, 0, 'G', 0x20)}, 1), MIX_VOLUME, {64}},
+        {"NoteCut", Song({N(0, 49, 0, 'E', 0xC2)}, 4), VOLUME, {64, 64, 0, 0}},
+        {"NoteDelay", Song({N(0, 49), N(1, 61, 0, 'E', 0xD2)}, 4), PERIOD, {0, 0, 0, 0, 0, 0, -3072, -3072}},
+        {"Retrigger", Song({N(0, 49, 0, 'E', 0x93)}, 6), RESTART, {1, 0, 0, 1, 0, 0}},
+        // Without a volume envelope a key-off silences the note.
+        {"KeyOffEffect", Song({N(0, 49, 0, 'K', 0x02)}, 4), MIX_VOLUME, {128, 128, 0, 0}},
+        {"KeyOffEffectReleases", Song({N(0, 49, 0, 'K', 0x02)}, 4, WithVolumeEnvelope(held)), KEY_ON, {1, 1, 0, 0}},
+        {"NoteOff", Song({N(0, 49), Off(1)}, 2), MIX_VOLUME, {128, 128, 0, 0}},
+        // L06 on segments of 4 and 8 ticks: the second segment, tick 2, from 32 towards 0.
+        {"SetEnvelopePosition", Song({N(0, 49), C(1, 0, 'L', 6)}, 2, WithVolumeEnvelope(Envelope({{0, 64}, {4, 32}, {12, 0}}))),
+         MIX_VOLUME, {128, 112, 48, 40}},
+        // P: the high nibble slides right, the low nibble left.
+        {"PanningSlide", Song({N(0, 49, 0, 'P', 0x20), C(1, 0, 'P', 0x03)}, 3), PAN, {128, 130, 132, 132, 129, 126}},
+        // R12: volume down by 1 at each restart, interval 2; the player restarts
+        // first on tick 2, then every 3 ticks, where XM counts every 2 ticks.
+        {"MultiRetrigger", Song({N(0, 49, 0, 'R', 0x12)}, 6), RESTART, {1, 0, 1, 0, 0, 1}},
+        {"MultiRetriggerVolume", Song({N(0, 49, 0, 'R', 0x12)}, 6), VOLUME, {64, 64, 63, 63, 63, 62}},
+        // T12: 2 ticks on, 3 off.
+        {"Tremor", Song({N(0, 49, 0, 'T', 0x12)}, 8), MIX_VOLUME, {128, 128, 128, 0, 0, 0, 128, 128}},
+        {"ExtraFinePortamento", Song({N(0, 49, 0, 'X', 0x13), C(1, 0, 'X', 0x22)}, 2), PERIOD, {-12, -12, -4, -4}},
+        {"FinePortamento", Song({N(0, 49, 0, 'E', 0x12), C(1, 0, 'E', 0x21)}, 2), PERIOD, {-32, -32, -16, -16}},
+        {"SecondChannel", secondChannel, SECOND_CHANNEL_VOLUME, {32}},
+
+        // The order list, rows and pattern lengths.
+        {"PositionJump", Flow({4, 16, 3}, {0, 1, 2}, {C(1, 0, 'B', 2)}), POSITION,
+         {0x0000, 0x0001, 0x0200, 0x0201, 0x0202, 0x0000}},
+        {"PatternBreak", Flow({4, 16, 3}, {0, 1, 2}, {C(1, 0, 'D', 0x12)}), POSITION,
+         {0x0000, 0x0001, 0x010C, 0x010D, 0x010E, 0x010F, 0x0200}},
+        {"PatternLoop", Flow({8}, {0}, {C(1, 0, 'E', 0x60), C(2, 0, 'E', 0x62)}), POSITION, {0, 1, 2, 1, 2, 1, 2, 3}},
+        {"PatternDelay", Flow({8}, {0}, {C(1, 0, 'E', 0xE2)}, 2), POSITION, {0, 0, 1, 1, 1, 1, 1, 1, 2, 2}},
+        {"RestartPosition", Flow({2, 16, 3}, {0, 2}, {}, 1, 1), POSITION,
+         {0x0000, 0x0001, 0x0100, 0x0101, 0x0102, 0x0100, 0x0101}},
+
+        // The volume column.
+        {"VolumeColumnVolumes", Song({N(0, 49, 0x50), C(1, 0x62), C(2, 0x71), C(3, 0x83), C(4, 0x95), C(5, 0x2A)}, 3), VOLUME,
+         {64, 64, 64,    // 0x50: 64
+          64, 62, 60,    // 0x62: down by 2 after the row tick
+          60, 61, 62,    // 0x71: up by 1
+          59, 59, 59,    // 0x83: fine down by 3
+          64, 64, 64,    // 0x95: fine up, held at 64
+          26, 26, 26}},  // 0x2A: 26
+        // The player's volume-column panning is 17 x v (0xC8 gives 136 where XM
+        // means 128); the slides move by v a tick.
+        {"VolumeColumnPanning", Song({N(0, 49, 0xC0), C(1, 0xC8), C(2, 0xD2), C(3, 0xE5)}, 3), PAN,
+         {0, 0, 0, 136, 136, 136, 136, 134, 132, 132, 137, 142}},
+        {"VolumeColumnVibrato", Song({N(0, 49, 0xA4), C(1, 0xB4)}, 5), CUR_PERIOD, {0, 0, 0, 0, 0, 0, 0, 48, 90, 118}},
+        {"VolumeColumnTonePortamento", Song({N(0, 49), N(1, 50, 0xF1)}, 3), PERIOD, {0, 0, 0, 0, -256, -256}},
+
+        // Envelopes, fade-out and auto-vibrato.
+        {"VolumeEnvelopeSustain", Song({N(0, 49), Off(1)}, 8, WithVolumeEnvelope(sustain)), MIX_VOLUME,
+         {0, 32, 64, 96, 128, 128, 128, 128,  // up to the sustain point and held there
+          128, 80, 32, 32}},                  // released: on to the last point
+        {"VolumeEnvelopeLoop", Song({N(0, 49)}, 10, WithVolumeEnvelope(loop)), MIX_VOLUME,
+         {128, 64, 0, 64, 128, 64, 0, 64, 128, 64}},
+        {"VolumeEnvelopeLoopEndingOnLastPoint", Song({N(0, 49)}, 10, WithVolumeEnvelope(loopAtLast)), MIX_VOLUME,
+         {128, 64, 0, 64, 128, 64, 0, 64, 128, 64}},
+        // The player moves the centre by (value - 32) / 32 of its distance to the
+        // nearer edge, 127, where XM takes 128 (160, 192, 224).
+        {"PanningEnvelope", Song({N(0, 49)}, 6, panned), MIX_PAN, {128, 159, 191, 223, 255, 255}},
+        {"Fadeout", Song({N(0, 49), Off(1)}, 1, WithVolumeEnvelope(held, 0x800)), FADEOUT, {32768, 30720, 28672, 26624}},
+        {"FadeoutIsHeard", Song({N(0, 49), Off(1)}, 1, WithVolumeEnvelope(held, 0x800)), MIX_VOLUME, {128, 128, 120, 112}},
+        // Sine, depth 8, a quarter wave a tick: the period moves by half the table.
+        {"AutoVibrato", Song({N(0, 49)}, 8, AutoVibrato(0, 0, 8, 64)), CUR_PERIOD, {0, -32, 0, 32, 0}},
+        // Sweep 4: 0/4, 1/4, 2/4 and 3/4 of the depth, then all of it.
+        {"AutoVibratoSweep", Song({N(0, 49)}, 8, AutoVibrato(0, 4, 8, 64)), CUR_PERIOD, {0, -8, 0, 24, 0, -32}},
+        // XM's type 1 is the square; the player's square starts low.
+        {"AutoVibratoSquare", Song({N(0, 49)}, 8, AutoVibrato(1, 0, 8, 64)), CUR_PERIOD, {32, -32, -32, 32, 32}},
+
+        // Pitch: both frequency tables, relative note and finetune.
+        {"LinearNotes", Song({N(0, 37), N(1, 49), N(2, 61), N(3, 73)}, 1), PERIOD, {3072, 0, -3072, -6144}},
+        {"AmigaNotes", amigaNotes, PERIOD, {13696, 6848, 3424, 1712}},
+        {"LinearSteps", Song({N(0, 49), N(1, 61)}, 1), STEP, {194, 388}},
+        {"AmigaSteps", Song({N(0, 49), N(1, 61)}, 1, Plain(), false), STEP, {194, 388}},
+        {"AmigaPortamento", Song({N(0, 49, 0, '1', 0x04)}, 3, Plain(), false), PERIOD, {6848, 6784, 6720}},
+        // Finetune counts 1/128 semitone.
+        {"RelativeNoteUp", Song({N(0, 49)}, 1, Tuned(12, 64)), PERIOD, {-3200}},
+        {"RelativeNoteDown", Song({N(0, 49)}, 1, Tuned(-1, -128)), PERIOD, {512}},
+        // Half a semitone up through the player's exponential, not a period table.
+        {"AmigaFinetune", Song({N(0, 49)}, 1, Tuned(0, 64), false), PERIOD, {6653}},
+    };
+}
+
+class XmImportTicks : public testing::TestWithParam<TickCase> {};
+
+TEST_P(XmImportTicks, PlaysAsTheXmMeans)
+{
+    const TickCase& c = GetParam();
+    std::vector<uint8_t> module = Import(c.song);
+    ASSERT_FALSE(module.empty());
+    TestPlayer t(std::move(module));
+    ASSERT_EQ(t.loaded, 1u);
+    MxmStart(0);
+    EXPECT_EQ(t.Ticks(static_cast<uint32_t>(c.ticks.size()), [&] { return c.probe(t); }), c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, XmImportTicks, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+
+int32_t StoredValue(const Channel& ch, uint32_t i)
+{
+    if (!(ch.sampleFlags & SAMPLE_16BIT)) return static_cast<int8_t>(ch.sampleData[i]);
+    int16_t v;
+    std::memcpy(&v, ch.sampleData + 2 * i, 2);
+    return v;
+}
+
+struct SampleCase {
+    const char* name;
+    XmWriterSample sample;
+    uint8_t flags;
+    uint32_t loopStart, sampleEnd;
+    std::vector<int32_t> stored;  // up to the guard value
+};
+
+// Loops end where the file says; values after the loop are not kept, and the
+// guard repeats the loop start (forward) or the last value.
+const SampleCase SAMPLE_CASES[] = {
+    {"Forward8", {.values = {10, -20, 127, -128, 50, -60, 70, -80}, .loop = XM_WRITER_FORWARD, .loopStart = 2, .loopLength = 4},
+     SAMPLE_LOOP, 2, 6, {10, -20, 127, -128, 50, -60, 127}},
+    {"PingPong8", {.values = {1, 2, 3, 4, 5, 6}, .loop = XM_WRITER_PINGPONG, .loopStart = 0, .loopLength = 6},
+     SAMPLE_PINGPONG, 0, 6, {1, 2, 3, 4, 5, 6, 6}},
+    {"PingPong16",
+     {.values = {1000, -2000, 32767, -32768, 500, -500, 7, 8}, .is16 = true, .loop = XM_WRITER_PINGPONG, .loopStart = 1,
+      .loopLength = 5},
+     SAMPLE_16BIT | SAMPLE_PINGPONG, 1, 6, {1000, -2000, 32767, -32768, 500, -500, -500}},
+    {"Unlooped16", {.values = {100, -100, 30000, -30000, 5}, .is16 = true}, SAMPLE_16BIT, 0, 5,
+     {100, -100, 30000, -30000, 5, 5}},
+};
+
+class XmImportSamples : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(XmImportSamples, ArriveIntactAndPlay)
+{
+    const SampleCase& c = GetParam();
+    XmWriterInstrument ins;
+    ins.samples.push_back(c.sample);
+    std::vector<uint8_t> module = Import(Song({N(0, 49)}, 6, ins));
+    ASSERT_FALSE(module.empty());
+    TestPlayer t(std::move(module));
+    MxmStart(0);
+    MxmTick();
+    const Channel& ch = t.ch(0);
+    ASSERT_TRUE(ch.active);
+    EXPECT_EQ(ch.sampleFlags, c.flags);
+    if (c.flags & (SAMPLE_LOOP | SAMPLE_PINGPONG)) {
+        EXPECT_EQ(ch.loopStart, static_cast<int32_t>(c.loopStart));
+    }
+    EXPECT_EQ(ch.sampleEnd, static_cast<int32_t>(c.sampleEnd));
+    for (uint32_t i = 0; i < c.stored.size(); i++) EXPECT_EQ(StoredValue(ch, i), c.stored[i]) << "value " << i;
+
+    // About 400 values at this pitch: looped voices stay inside their loop (a
+    // ping-pong one turning round), others end.
+    bool turned = false, heard = false;
+    std::vector<int32_t> out(2 * 64);
+    for (int chunk = 0; chunk < 32; chunk++) {
+        MxmRender(64, out.data());
+        for (int32_t v : out) heard |= v != 0;
+        turned |= (ch.sampleFlags & SAMPLE_BACKWARD) != 0;
+    }
+    EXPECT_TRUE(heard);
+    if (c.flags & (SAMPLE_LOOP | SAMPLE_PINGPONG)) {
+        EXPECT_TRUE(ch.active);
+        EXPECT_GE(ch.posInt, static_cast<int32_t>(c.loopStart));
+        EXPECT_LE(ch.posInt, static_cast<int32_t>(c.sampleEnd));
+    } else {
+        EXPECT_FALSE(ch.active);
+    }
+    EXPECT_EQ(turned, (c.flags & SAMPLE_PINGPONG) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, XmImportSamples, testing::ValuesIn(SAMPLE_CASES),
+                         [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
+
+// Each instrument's note map picks its own samples: instrument 1 plays its
+// second sample (an octave up) from note 49, instrument 2 its second up to note 60.
+TEST(XmImportSampleMaps, NotesPickTheirInstrumentsSamples)
+{
+    auto flat = [](int32_t v, int8_t relativeNote) {
+        XmWriterSample s = Values8(std::vector<int32_t>(16, v));
+        s.relativeNote = relativeNote;
+        return s;
+    };
+    XmWriterInstrument one, two;
+    one.samples = {flat(10, 0), flat(20, 12)};
+    two.samples = {flat(30, 0), flat(40, 0)};
+    for (int n = 48; n < 96; n++) one.noteSample[n] = 1;
+    for (int n = 0; n < 60; n++) two.noteSample[n] = 1;
+    XmWriterSong song = Song({N(0, 40), N(1, 60), N(2, 40, 0, 0, 0, 2), N(3, 70, 0, 0, 0, 2)}, 1, one);
+    song.instruments.push_back(two);
+    std::vector<uint8_t> module = Import(song);
+    ASSERT_FALSE(module.empty());
+    TestPlayer t(std::move(module));
+    MxmStart(0);
+    EXPECT_EQ(t.Ticks(4, [&] { return FIRST_VALUE(t); }), (std::vector<int64_t>{10, 20, 40, 30}));
+    MxmStop();
+    MxmStart(0);
+    EXPECT_EQ(t.Ticks(4, [&] { return PERIOD(t); }), (std::vector<int64_t>{2304, -5888, 2304, -5376}));
+}
+
+}  // namespace
