@@ -12,6 +12,7 @@
 
 #include "data/embedded.h"
 #include "tools/common/output_file.h"
+#include "tools/xmimport/xm_import.h"
 
 namespace {
 
@@ -75,7 +76,9 @@ bool ReadAll(int fd, const std::string& path, uint64_t size, std::vector<uint8_t
     }
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+}  // namespace
+
+bool ToolReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
@@ -97,6 +100,22 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
     return ok;
 }
 
+namespace {
+
+// Converts an XM file in `bytes` into the module it becomes, in place.
+bool ImportXm(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::vector<uint8_t> module;
+    std::vector<std::string> losses;
+    if (!XmImport(bytes.data(), bytes.size(), module, losses, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    for (const std::string& line : losses) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+    bytes = std::move(module);
+    return true;
+}
+
 }  // namespace
 
 bool ToolLoadModule(const std::string& path, std::vector<uint8_t>& bytes, PlayerState& state, std::string& error)
@@ -104,7 +123,8 @@ bool ToolLoadModule(const std::string& path, std::vector<uint8_t>& bytes, Player
     uint8_t* module = g_embeddedModule;  // trusted: built into the program
     if (!path.empty()) {
         bytes.clear();
-        if (!ReadFile(path, bytes, error)) return false;
+        if (!ToolReadModuleFile(path, bytes, error)) return false;
+        if (XmIsXm(bytes.data(), bytes.size()) && !ImportXm(path, bytes, error)) return false;
         const MxmCheck check = MxmValidate(bytes.data(), bytes.size());
         if (!check.valid) {
             error = path + ": " + check.message;

@@ -1,5 +1,6 @@
 // The module a tool plays: the embedded song, or a file read, validated and
-// loaded the same way by every tool. Main thread.
+// loaded the same way by every tool; an XM file is imported on the way. Main
+// thread.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -33,9 +34,16 @@ constexpr uint64_t TOOL_MODULE_MAX_BYTES =
     std::max({uint64_t{sizeof(MxmHeader)}, MXM_SAMPLE_DATA_END_MAX, MXM_INSTRUMENT_END_MAX, MXM_PATTERN_END_MAX});
 static_assert(TOOL_MODULE_MAX_BYTES == MXM_PATTERN_END_MAX && TOOL_MODULE_MAX_BYTES == 833223655234ull);
 
+// Reads the file at `path` whole into `bytes`: a regular file of at most
+// TOOL_MODULE_MAX_BYTES. False with one line, "cannot read PATH: reason";
+// never throws.
+bool ToolReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
 // Loads the module at `path` into `state`, or the embedded song when `path` is
-// empty. A file must be a regular file of at most TOOL_MODULE_MAX_BYTES; it is
-// read into `bytes`, which must outlive the player (it plays the module in
-// place), and validated before it loads. False with a one-line message naming
-// the file and the fault; never throws.
+// empty. The file is read by ToolReadModuleFile into `bytes`, which must
+// outlive the player (it plays the module in place), and validated before it
+// loads. An XM file is converted first, and `bytes` then holds the module; what
+// the conversion loses goes to stderr, one line each, after the program's
+// name. False with a one-line message naming the file and the fault; never
+// throws.
 bool ToolLoadModule(const std::string& path, std::vector<uint8_t>& bytes, PlayerState& state, std::string& error);
