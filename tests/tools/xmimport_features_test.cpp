@@ -295,6 +295,11 @@ std::vector<TickCase> Cases()
     };
 }
 
+void PrintTo(const TickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class XmImportTicks : public testing::TestWithParam<TickCase> {};
 
 TEST_P(XmImportTicks, PlaysAsTheXmMeans)
@@ -342,6 +347,11 @@ const SampleCase SAMPLE_CASES[] = {
      {100, -100, 30000, -30000, 5, 5}},
 };
 
+void PrintTo(const SampleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class XmImportSamples : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(XmImportSamples, ArriveIntactAndPlay)
@@ -363,23 +373,22 @@ TEST_P(XmImportSamples, ArriveIntactAndPlay)
     EXPECT_EQ(ch.sampleEnd, static_cast<int32_t>(c.sampleEnd));
     for (uint32_t i = 0; i < c.stored.size(); i++) EXPECT_EQ(StoredValue(ch, i), c.stored[i]) << "value " << i;
 
-    // About 400 values at this pitch: looped voices stay inside their loop (a
-    // ping-pong one turning round), others end.
-    bool turned = false, heard = false;
-    std::vector<int32_t> out(2 * 64);
-    for (int chunk = 0; chunk < 32; chunk++) {
-        MxmRender(64, out.data());
+    // About 400 values at this pitch, a few frames at a time (less than one
+    // value, so no turn of a short ping-pong loop goes unseen): looped voices
+    // stay inside their loop, a ping-pong one turning round; others end.
+    const bool looped = (c.flags & (SAMPLE_LOOP | SAMPLE_PINGPONG)) != 0;
+    bool turned = false, heard = false, inside = true;
+    int32_t out[2 * 4];
+    for (int chunk = 0; chunk < 500; chunk++) {
+        MxmRender(4, out);
         for (int32_t v : out) heard |= v != 0;
         turned |= (ch.sampleFlags & SAMPLE_BACKWARD) != 0;
+        // The voice starts before the loop; after 100 chunks it has long entered it.
+        inside &= !looped || chunk < 100 || (ch.posInt >= static_cast<int32_t>(c.loopStart) && ch.posInt <= static_cast<int32_t>(c.sampleEnd));
     }
     EXPECT_TRUE(heard);
-    if (c.flags & (SAMPLE_LOOP | SAMPLE_PINGPONG)) {
-        EXPECT_TRUE(ch.active);
-        EXPECT_GE(ch.posInt, static_cast<int32_t>(c.loopStart));
-        EXPECT_LE(ch.posInt, static_cast<int32_t>(c.sampleEnd));
-    } else {
-        EXPECT_FALSE(ch.active);
-    }
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(ch.active, looped);
     EXPECT_EQ(turned, (c.flags & SAMPLE_PINGPONG) != 0);
 }
 
