@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the player's fuzzer with clang (libFuzzer, ASan, UBSan) into build/fuzz
-# and runs it for SECONDS seconds from the committed seed modules.
+# Builds the fuzzers with clang (libFuzzer, ASan, UBSan) into build/fuzz and
+# runs them for SECONDS seconds in all from the committed seeds: the player's
+# (modules, from fuzz/corpus) for the first half, then the XM importer's (XM
+# files, from fuzz/corpus-xm) for the rest.
 # Usage: fuzz/run.sh [SECONDS]   (default 60)
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build/fuzz"
-mkdir -p "$out/corpus"
+mkdir -p "$out/corpus" "$out/corpus-xm"
 
 cxx="$(command -v clang++-14 || command -v clang++)"
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer
@@ -21,8 +23,25 @@ case "$(uname -m)" in
   x86_64|i?86) sources+=("$root"/player/x86/*.cpp) ;;
   *) sources+=("$root/player/mixer_plain_only.cpp") ;;
 esac
-"$cxx" "${flags[@]}" "${sources[@]}" "$root/fuzz/fuzz_player.cpp" -o "$out/fuzz_player"
+# Each source is compiled once and linked into both fuzzers.
+mkdir -p "$out/obj"
+for f in "${sources[@]}" "$root"/tools/xmimport/xm_*.cpp "$root"/fuzz/fuzz_*.cpp; do
+  "$cxx" "${flags[@]}" -c "$f" -o "$out/obj/$(basename "${f%.cpp}").o"
+done
+player_objects=()
+for f in "${sources[@]}"; do player_objects+=("$out/obj/$(basename "${f%.cpp}").o"); done
+"$cxx" "${flags[@]}" "${player_objects[@]}" "$out/obj/fuzz_player.o" -o "$out/fuzz_player"
+"$cxx" "${flags[@]}" "${player_objects[@]}" "$out"/obj/xm_*.o "$out/obj/fuzz_xmimport.o" -o "$out/fuzz_xmimport"
 
-# New inputs go to build/fuzz/corpus; the committed seeds are only read.
-exec "$out/fuzz_player" "$out/corpus" "$root/fuzz/corpus" \
-  -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1
+# New inputs go to build/fuzz/corpus and corpus-xm; the committed seeds are
+# only read; the XM seeds are also the corpus's songs, where it has them.
+# libFuzzer reads a time of 0 as no limit: each gets at least a second.
+player_seconds=$(( (seconds + 1) / 2 ))
+xm_seconds=$(( seconds - player_seconds ))
+[ "$xm_seconds" -ge 1 ] || xm_seconds=1
+xm_seeds=("$root/fuzz/corpus-xm")
+[ -d "$root/testkit/corpus/xm" ] && xm_seeds+=("$root/testkit/corpus/xm")
+"$out/fuzz_player" "$out/corpus" "$root/fuzz/corpus" \
+  -max_total_time="$player_seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1
+exec "$out/fuzz_xmimport" "$out/corpus-xm" "${xm_seeds[@]}" \
+  -max_total_time="$xm_seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1
