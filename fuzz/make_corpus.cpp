@@ -1,20 +1,74 @@
-// Writes the fuzzer's seed modules into the directory given as argument.
+// Writes the player fuzzer's seed modules into the directory given as first
+// argument and, given a second, the XM importer fuzzer's seed songs there.
 #include <cstdio>
 #include <string>
 
 #include "testkit/module_writer.h"
+#include "testkit/xm_writer.h"
 
-static void Save(const std::string& dir, const char* name, const WriterModule& m)
+static void SaveBytes(const std::string& dir, const char* name, const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes = WriteModule(m);
     FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
     if (f == nullptr) return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 
+static void Save(const std::string& dir, const char* name, const WriterModule& m)
+{
+    SaveBytes(dir, name, WriteModule(m));
+}
+
+// A few rows each: every sample kind, envelopes with sustain and loop, both
+// frequency tables, key-off, volume-column commands, E sub-commands, effects
+// the player lacks, an instrument without samples and an order naming a
+// pattern the file does not have.
+static void SaveXmSeeds(const std::string& dir)
+{
+    XmWriterSample looped{.loop = XM_WRITER_FORWARD, .loopStart = 4, .loopLength = 12, .finetune = -16, .relativeNote = 3};
+    for (int i = 0; i < 20; i++) looped.values.push_back((i * 29) % 100 - 50);
+    XmWriterSample wide{.is16 = true, .loop = XM_WRITER_PINGPONG, .loopStart = 2, .loopLength = 6, .panning = 40};
+    for (int i = 0; i < 10; i++) wide.values.push_back(i * 3000 - 15000);
+    XmWriterInstrument lead{.samples = {looped}, .fadeout = 256};
+    lead.volEnv = {.points = {{0, 0}, {4, 64}, {10, 32}, {20, 48}}, .on = true, .sustainOn = true, .loopOn = true,
+                   .sustain = 1, .loopStart = 2, .loopEnd = 3};
+    lead.panEnv = {.points = {{0, 32}, {8, 64}}, .on = true};
+    XmWriterInstrument pad{.samples = {wide, looped}, .vibratoType = 2, .vibratoSweep = 4, .vibratoDepth = 6,
+                           .vibratoRate = 20};
+    pad.noteSample[60] = 1;
+
+    XmWriterSong song;
+    song.channels = 3;
+    song.speed = 3;
+    song.instruments = {lead, pad, XmWriterInstrument{}};
+    song.patterns[0].rows = 8;
+    song.patterns[0].cells = {
+        {.row = 0, .channel = 0, .note = 49, .instrument = 1, .volume = 0x40, .effect = 0x04, .param = 0x46},
+        {.row = 0, .channel = 1, .note = 61, .instrument = 2, .volume = 0xC4, .effect = 0x0E, .param = 0x91},
+        {.row = 1, .channel = 2, .note = 30, .instrument = 3, .effect = 0x0E, .param = 0x52},
+        {.row = 2, .channel = 0, .volume = 0x65, .effect = 0x21, .param = 0x13},
+        {.row = 3, .channel = 1, .note = 97, .effect = 0x22, .param = 0x11},
+        {.row = 5, .channel = 0, .note = 50, .instrument = 2, .volume = 0xF3, .effect = 0x03, .param = 0x20},
+        {.row = 7, .channel = 2, .effect = 0x0D, .param = 0x02},
+    };
+    song.orders = {0, 1};
+    SaveBytes(dir, "linear.xm", XmWriteSong(song));
+
+    song.linear = false;
+    song.channels = 2;
+    song.patterns[0].cells = {
+        {.row = 0, .channel = 0, .note = 25, .instrument = 2, .effect = 0x1B, .param = 0x32},
+        {.row = 1, .channel = 1, .note = 80, .instrument = 1, .volume = 0x90, .effect = 0x00, .param = 0x37},
+        {.row = 4, .channel = 0, .note = 97, .instrument = 1, .effect = 0x14, .param = 0x02},
+        {.row = 6, .channel = 1, .effect = 0x0E, .param = 0x62},
+    };
+    song.orders = {0};
+    SaveBytes(dir, "amiga.xm", XmWriteSong(song));
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 2) SaveXmSeeds(argv[2]);
     std::string dir = argc > 1 ? argv[1] : ".";
     WriterModule busy = BusyModule(1);
     busy.patterns.resize(1);
