@@ -16,6 +16,12 @@
 
 static const char USAGE[] = "usage: xmimport SONG.xm OUT.mxm";
 
+static int BadArguments(const std::string& what)
+{
+    std::fprintf(stderr, "xmimport: %s; %s\n", what.c_str(), USAGE);
+    return 2;
+}
+
 static int Fail(const std::string& line)
 {
     std::fprintf(stderr, "xmimport: %s\n", line.c_str());
@@ -31,10 +37,13 @@ static int Stopped(ToolOutputFile& out, int signal)
 
 static int Run(int argc, char** argv)
 {
-    if (argc != 3 || argv[1][0] == 0 || argv[2][0] == 0 || argv[1][0] == '-' || argv[2][0] == '-') {
-        std::fprintf(stderr, "%s\n", USAGE);
-        return 2;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg.empty()) return BadArguments("a file name is empty");
+        if (arg[0] == '-' && arg.size() > 1) return BadArguments("unknown option " + arg);
+        if (i > 2) return BadArguments("unexpected argument \"" + arg + "\"");
     }
+    if (argc < 3) return BadArguments("a song and an output file are needed");
     const std::string input = argv[1];
     const std::string output = argv[2];
     ToolCatchStopSignals();

@@ -59,7 +59,8 @@ public:
             }
             std::string line = std::to_string(e.units) + " " + e.unit + (e.units == 1 ? "" : "s") + ": " + e.kind;
             // Patterns count the cells too; instruments and samples are their own count.
-            if (std::string(e.unit) == "pattern") line += " (" + std::to_string(e.times) + " cells)";
+            if (std::string(e.unit) == "pattern")
+                line += " (" + std::to_string(e.times) + (e.times == 1 ? " cell)" : " cells)");
             lines.push_back(line);
         }
         return lines;
