@@ -164,6 +164,9 @@ std::vector<TickCase> Cases()
     XmWriterEnvelope loop = {.points = {{0, 64}, {2, 0}, {4, 64}, {6, 0}}, .on = true, .loopOn = true, .loopEnd = 2};
     XmWriterEnvelope loopAtLast = loop;
     loopAtLast.points.pop_back();
+    // A loop from a point to itself holds that point's value for good.
+    const XmWriterEnvelope onePointLoop = {
+        .points = {{0, 64}, {4, 32}, {8, 0}}, .on = true, .loopOn = true, .loopStart = 1, .loopEnd = 1};
     const XmWriterEnvelope held = {.points = {{0, 64}, {10, 64}}, .on = true, .sustainOn = true};
     XmWriterInstrument panned = Plain();
     panned.panEnv = Envelope({{0, 32}, {4, 64}});
@@ -269,6 +272,8 @@ std::vector<TickCase> Cases()
          {128, 64, 0, 64, 128, 64, 0, 64, 128, 64}},
         {"VolumeEnvelopeLoopEndingOnLastPoint", Song({N(0, 49)}, 10, WithVolumeEnvelope(loopAtLast)), MIX_VOLUME,
          {128, 64, 0, 64, 128, 64, 0, 64, 128, 64}},
+        {"VolumeEnvelopeOnePointLoop", Song({N(0, 49)}, 10, WithVolumeEnvelope(onePointLoop)), MIX_VOLUME,
+         {128, 112, 96, 80, 64, 64, 64, 64, 64, 64}},
         // The player moves the centre by (value - 32) / 32 of its distance to the
         // nearer edge, 127, where XM takes 128 (160, 192, 224).
         {"PanningEnvelope", Song({N(0, 49)}, 6, panned), MIX_PAN, {128, 159, 191, 223, 255, 255}},
