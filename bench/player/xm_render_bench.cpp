@@ -86,18 +86,20 @@ void XmPrepare(XmSong& song, PlayerState& state, std::vector<int32_t>& mix)
 }
 
 // Our render: loaded and started untimed, then rendered and narrowed to 16 bits
-// in calls of CALL_FRAMES. Returns the CPU seconds; `hash` folds every sample.
+// in calls of CALL_FRAMES. Returns the CPU seconds. With `hash`, every sample
+// is folded into it; the timed runs go without.
 double XmRenderOurs(XmSong& song, PlayerState& state, std::vector<int32_t>& mix, std::vector<int16_t>& pcm,
-                    uint64_t& hash)
+                    uint64_t* hash = nullptr)
 {
     MxmLoad(song.module.data(), &state);
     MxmStart(0);
-    hash = 1469598103934665603ull;
+    if (hash != nullptr) *hash = 1469598103934665603ull;
     const double start = ThreadCpuSeconds();
     for (uint32_t done = 0; done < song.frames; done += CALL_FRAMES) {
         const uint32_t n = std::min(CALL_FRAMES, song.frames - done);
         MxmRender(n, mix.data());
         SndConvert(mix.data(), pcm.data(), n * 4);
+        if (hash == nullptr) continue;
         // Four sums of 64-bit words: the check costs little of what it checks.
         uint64_t sums[4] = {};
         for (uint32_t i = 0; i < n / 2; i++) {
@@ -110,7 +112,7 @@ double XmRenderOurs(XmSong& song, PlayerState& state, std::vector<int32_t>& mix,
             std::memcpy(&frame, &pcm[2 * static_cast<size_t>(n - 1)], sizeof frame);
             sums[0] += frame;
         }
-        hash = (hash ^ (sums[0] ^ sums[1] << 1 ^ sums[2] << 2 ^ sums[3] << 3)) * 1099511628211ull;
+        *hash = (*hash ^ (sums[0] ^ sums[1] << 1 ^ sums[2] << 2 ^ sums[3] << 3)) * 1099511628211ull;
     }
     const double seconds = ThreadCpuSeconds() - start;
     MxmStop();
@@ -154,16 +156,11 @@ void BM_XmRender(benchmark::State& bench, XmSong* song)
         return;
     }
     uint64_t expected = 0;
-    XmRenderOurs(*song, *state, mix, pcm, expected);
+    XmRenderOurs(*song, *state, mix, pcm, &expected);
     double ours = 0, theirs = 0;
     for (auto _ : bench) {
-        uint64_t hash;
-        const double mine = XmRenderOurs(*song, *state, mix, pcm, hash);
+        const double mine = XmRenderOurs(*song, *state, mix, pcm);
         const double other = XmRenderTheirs(*song, pcm);
-        if (hash != expected) {
-            bench.SkipWithError("the render is not bit-exact from run to run");
-            return;
-        }
         if (other < 0) {
             bench.SkipWithError("the established player refuses the file");
             return;
@@ -171,6 +168,13 @@ void BM_XmRender(benchmark::State& bench, XmSong* song)
         bench.SetIterationTime(mine);
         ours += mine;
         theirs += other;
+    }
+    // One more run, untimed: the render must repeat to the bit.
+    uint64_t hash = 0;
+    XmRenderOurs(*song, *state, mix, pcm, &hash);
+    if (hash != expected) {
+        bench.SkipWithError("the render is not bit-exact from run to run");
+        return;
     }
     const double runs = static_cast<double>(bench.iterations());
     bench.counters["music_s"] = song->frames / static_cast<double>(RATE);
