@@ -43,7 +43,7 @@ void XmPutPattern(XmBytes& out, const XmWriterPattern& p, uint16_t channels)
     });
     XmBytes data;
     size_t next = 0;
-    for (uint32_t row = 0; row < p.rows; row++) {
+    for (uint32_t row = 0; row < p.rows && !p.noData; row++) {
         for (uint16_t ch = 0; ch < channels; ch++) {
             if (next < cells.size() && cells[next].row == row && cells[next].channel == ch)
                 XmPutCell(data, cells[next++]);

@@ -22,6 +22,7 @@ struct XmWriterCell {
 struct XmWriterPattern {
     uint16_t rows = 64;
     std::vector<XmWriterCell> cells;
+    bool noData = false;  // stored with no packed data, as trackers store empty patterns
 };
 
 constexpr uint8_t XM_WRITER_NO_LOOP = 0, XM_WRITER_FORWARD = 1, XM_WRITER_PINGPONG = 2;
@@ -65,6 +66,6 @@ struct XmWriterSong {
 };
 
 // The file's bytes. A cell with all five fields is stored whole, every other
-// cell in the packed form, so both forms appear in one pattern; sample data is
-// delta-coded.
+// cell in the packed form, so both forms appear in one pattern; sample data
+// is delta-coded.
 std::vector<uint8_t> XmWriteSong(const XmWriterSong& song);

@@ -5,6 +5,7 @@
 // mixVolume twice the volume at full global volume and fadeout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "testkit/player_fixture.h"
@@ -173,6 +174,8 @@ std::vector<TickCase> Cases()
     XmWriterSong amigaNotes = Song({N(0, 37), N(1, 49), N(2, 61), N(3, 73)}, 1, Plain(), false);
     XmWriterSong header = Song({}, 5);
     header.bpm = 140;
+    XmWriterSong noSamples = Song({N(0, 49, 0, 0, 0, 2)}, 1, XmWriterInstrument{});
+    noSamples.instruments.push_back(Plain());
     XmWriterSong secondChannel = Song({{.row = 0, .channel = 1, .note = 49, .instrument = 1, .effect = 0x0C, .param = 0x20}}, 1);
 
     return {
@@ -238,6 +241,8 @@ std::vector<TickCase> Cases()
         {"ExtraFinePortamento", Song({N(0, 49, 0, 'X', 0x13), C(1, 0, 'X', 0x22)}, 2), PERIOD, {-12, -12, -4, -4}},
         {"FinePortamento", Song({N(0, 49, 0, 'E', 0x12), C(1, 0, 'E', 0x21)}, 2), PERIOD, {-32, -32, -16, -16}},
         {"SecondChannel", secondChannel, SECOND_CHANNEL_VOLUME, {32}},
+        // Instrument 1 has no sample; instrument 2 plays its own.
+        {"InstrumentAfterOneWithoutSamples", noSamples, FIRST_VALUE, {90}},
 
         // The order list, rows and pattern lengths.
         {"PositionJump", Flow({4, 16, 3}, {0, 1, 2}, {C(1, 0, 'B', 2)}), POSITION,
@@ -320,6 +325,42 @@ TEST_P(XmImportTicks, PlaysAsTheXmMeans)
 
 INSTANTIATE_TEST_SUITE_P(Features, XmImportTicks, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+
+// A pattern stored without data is 64 empty rows.
+TEST(XmImportPatterns, EmptyPatternWithoutDataPlaysItsRows)
+{
+    XmWriterSong song = Flow({2, 64}, {0, 1}, {});
+    song.patterns[1].noData = true;
+    std::vector<uint8_t> module = Import(song);
+    ASSERT_FALSE(module.empty());
+    TestPlayer t(std::move(module));
+    MxmStart(0);
+    std::vector<int64_t> positions = t.Ticks(68, [] { return int64_t{MxmGetPosition()}; });
+    EXPECT_EQ(std::vector<int64_t>(positions.begin() + 64, positions.end()), (std::vector<int64_t>{0x013E, 0x013F, 0x0000, 0x0001}));
+}
+
+// What the player cannot do is dropped from its cells alone and said once per
+// kind: E5 (set finetune) in three cells of two patterns, Y (panbrello) once.
+TEST(XmImportLosses, OneLinePerKindAndTheNotesStillPlay)
+{
+    XmWriterSong song = Song({N(0, 49, 0, 'E', 0x52), C(1, 0, 'E', 0x53), C(2, 0, 'Y', 0x11)}, 1);
+    song.orders = {0, 1};
+    song.patterns.push_back({.rows = 4, .cells = {C(0, 0, 'E', 0x54)}});
+    std::vector<uint8_t> xm = XmWriteSong(song), module;
+    std::vector<std::string> losses;
+    std::string error;
+    ASSERT_TRUE(XmImport(xm.data(), xm.size(), module, losses, error)) << error;
+    ASSERT_EQ(losses.size(), 2u);
+    auto mentions = [&](const char* what) {
+        return std::count_if(losses.begin(), losses.end(),
+                             [&](const std::string& line) { return line.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("E5"), 1) << losses[0] << "\n" << losses[1];
+    EXPECT_EQ(mentions("Y"), 1) << losses[0] << "\n" << losses[1];
+    TestPlayer t(std::move(module));
+    MxmStart(0);
+    EXPECT_EQ(t.Ticks(2, [&] { return PERIOD(t); }), (std::vector<int64_t>{0, 0}));
+}
 
 int32_t StoredValue(const Channel& ch, uint32_t i)
 {
