@@ -1,8 +1,9 @@
 // The XM importer, one feature per case: a small XM written by the test XM
 // writer is imported, loaded and played tick by tick, and the channel is held
-// against what the XM means. Numbers are the tracker's: periods in 1/256
-// semitone (linear) or 16 x the four-octave Amiga table, volumes 0..64,
-// mixVolume twice the volume at full global volume and fadeout.
+// against what the XM means. Periods are the player's: 1/256 semitone from 0
+// at C-4 (note 49) with the linear table, 6848 at C-4 and halving by octave
+// with the Amiga table; volumes 0..64, and mixVolume twice the volume at full
+// global volume and fadeout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ const Probe MIX_PAN = [](TestPlayer& t) -> int64_t { return t.ch(0).mixPan; };
 const Probe KEY_ON = [](TestPlayer& t) -> int64_t { return t.ch(0).keyOn; };
 const Probe FADEOUT = [](TestPlayer& t) -> int64_t { return t.ch(0).fadeout; };
 const Probe GLOBAL = [](TestPlayer& t) -> int64_t { return t.p().globalVolume; };
+// Speed and tempo in one number: 3125 is speed 3 at 125 BPM.
 const Probe TEMPO = [](TestPlayer& t) -> int64_t { return t.p().speed * 1000 + t.p().bpm; };
 const Probe POSITION = [](TestPlayer&) -> int64_t { return MxmGetPosition(); };
 // 1 on a tick that (re)starts the sample; the request is taken as the mixer would.
