@@ -173,6 +173,9 @@ std::vector<TickCase> Cases()
     const XmWriterEnvelope held = {.points = {{0, 64}, {10, 64}}, .on = true, .sustainOn = true};
     XmWriterInstrument panned = Plain();
     panned.panEnv = Envelope({{0, 32}, {4, 64}});
+    XmWriterInstrument pannedSustain = WithVolumeEnvelope(held), pannedLoop = Plain();
+    pannedSustain.panEnv = {.points = {{0, 32}, {4, 64}, {8, 0}}, .on = true, .sustainOn = true, .sustain = 1};
+    pannedLoop.panEnv = {.points = {{0, 32}, {2, 64}, {4, 32}}, .on = true, .loopOn = true, .loopEnd = 1};
     XmWriterSong amigaNotes = Song({N(0, 37), N(1, 49), N(2, 61), N(3, 73)}, 1, Plain(), false);
     XmWriterSong header = Song({}, 5);
     header.bpm = 140;
@@ -284,6 +287,10 @@ std::vector<TickCase> Cases()
         // The player moves the centre by (value - 32) / 32 of its distance to the
         // nearer edge, 127, where XM takes 128 (160, 192, 224).
         {"PanningEnvelope", Song({N(0, 49)}, 6, panned), MIX_PAN, {128, 159, 191, 223, 255, 255}},
+        {"PanningEnvelopeSustain", Song({N(0, 49), Off(1)}, 6, pannedSustain), MIX_PAN,
+         {128, 159, 191, 223, 255, 255,  // up to the sustain point and held there
+          255, 191, 128, 64}},           // released: on towards the left
+        {"PanningEnvelopeLoop", Song({N(0, 49)}, 6, pannedLoop), MIX_PAN, {128, 191, 255, 191, 255, 191}},
         {"Fadeout", Song({N(0, 49), Off(1)}, 1, WithVolumeEnvelope(held, 0x800)), FADEOUT, {32768, 30720, 28672, 26624}},
         {"FadeoutIsHeard", Song({N(0, 49), Off(1)}, 1, WithVolumeEnvelope(held, 0x800)), MIX_VOLUME, {128, 128, 120, 112}},
         // Sine, depth 8, a quarter wave a tick: the period moves by half the table.
