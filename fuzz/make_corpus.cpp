@@ -25,16 +25,23 @@ static void Save(const std::string& dir, const char* name, const WriterModule& m
 // pattern the file does not have.
 static void SaveXmSeeds(const std::string& dir)
 {
-    XmWriterSample looped{.loop = XM_WRITER_FORWARD, .loopStart = 4, .loopLength = 12, .finetune = -16, .relativeNote = 3};
+    XmWriterSample looped{.values = {}, .loop = XM_WRITER_FORWARD, .loopStart = 4, .loopLength = 12, .finetune = -16,
+                          .relativeNote = 3};
     for (int i = 0; i < 20; i++) looped.values.push_back((i * 29) % 100 - 50);
-    XmWriterSample wide{.is16 = true, .loop = XM_WRITER_PINGPONG, .loopStart = 2, .loopLength = 6, .panning = 40};
+    XmWriterSample wide{.values = {}, .is16 = true, .loop = XM_WRITER_PINGPONG, .loopStart = 2, .loopLength = 6, .panning = 40};
     for (int i = 0; i < 10; i++) wide.values.push_back(i * 3000 - 15000);
-    XmWriterInstrument lead{.samples = {looped}, .fadeout = 256};
+    XmWriterInstrument lead;
+    lead.samples = {looped};
+    lead.fadeout = 256;
     lead.volEnv = {.points = {{0, 0}, {4, 64}, {10, 32}, {20, 48}}, .on = true, .sustainOn = true, .loopOn = true,
                    .sustain = 1, .loopStart = 2, .loopEnd = 3};
     lead.panEnv = {.points = {{0, 32}, {8, 64}}, .on = true};
-    XmWriterInstrument pad{.samples = {wide, looped}, .vibratoType = 2, .vibratoSweep = 4, .vibratoDepth = 6,
-                           .vibratoRate = 20};
+    XmWriterInstrument pad;
+    pad.samples = {wide, looped};
+    pad.vibratoType = 2;
+    pad.vibratoSweep = 4;
+    pad.vibratoDepth = 6;
+    pad.vibratoRate = 20;
     pad.noteSample[60] = 1;
 
     XmWriterSong song;

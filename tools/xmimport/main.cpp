@@ -61,11 +61,12 @@ static int Run(int argc, char** argv)
     std::vector<std::string> losses;
     if (!XmImport(xm.data(), xm.size(), module, losses, error)) return Fail(input + ": " + error);
     if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
-    for (const std::string& line : losses) std::fprintf(stderr, "xmimport: %s\n", line.c_str());
 
     if (!out.Write(module.data(), module.size(), error)) return Fail(error);
     if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
     if (!out.Commit(error)) return Fail(error);
+    // Said once the module is there: a failure above is the one line.
+    for (const std::string& line : losses) std::fprintf(stderr, "xmimport: %s\n", line.c_str());
     return 0;
 }
 

@@ -1,0 +1,251 @@
+// The XM importer on malformed files: every lie of a size or count, every
+// truncation, is refused with one line naming the structure, never a crash;
+// and what a module cannot say is reported once per kind with its count.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "player/player.h"
+#include "testkit/xm_writer.h"
+#include "tests/tools/hostile_case.h"
+#include "tools/xmimport/xm_import.h"
+
+namespace {
+
+// Two patterns and two instruments, the second without samples; the first has
+// two samples, one looped.
+std::vector<uint8_t> BaseSong()
+{
+    XmWriterSample looped;
+    looped.values = {0, 10, 20, 30, 40, 50, 60, 70};
+    looped.loop = XM_WRITER_FORWARD;
+    looped.loopStart = 2;
+    looped.loopLength = 4;
+    XmWriterSample wide;
+    wide.values = {100, -100, 200, -200};
+    wide.is16 = true;
+    XmWriterInstrument instrument;
+    instrument.samples = {looped, wide};
+    XmWriterSong song;
+    song.patterns = {XmWriterPattern{}, XmWriterPattern{}};
+    song.patterns[0].rows = 4;
+    song.patterns[0].cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1},
+                              {.row = 1, .channel = 1, .note = 50, .instrument = 1, .volume = 0x40, .effect = 0x0C, .param = 0x20}};
+    song.patterns[1].rows = 2;
+    song.patterns[1].cells = {{.row = 1, .channel = 0, .note = 97}};
+    song.orders = {0, 1};
+    song.instruments = {instrument, XmWriterInstrument{}};
+    return XmWriteSong(song);
+}
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+uint16_t Get16(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    std::memcpy(&b[at], &v, 4);
+}
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
+{
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Where the base song's structures begin, found the way a reader walks them.
+struct Layout {
+    size_t pattern[2];
+    size_t instrument[2];
+    size_t sampleHeader;  // the first instrument's first
+    size_t sampleData;
+};
+
+Layout Walk(const std::vector<uint8_t>& b)
+{
+    Layout l{};
+    size_t at = 60 + Get32(b, 60);
+    for (size_t& p : l.pattern) {
+        p = at;
+        at += Get32(b, at) + Get16(b, at + 7);
+    }
+    l.instrument[0] = at;
+    l.sampleHeader = at + Get32(b, at);
+    const uint32_t headerSize = Get32(b, at + 29);
+    l.sampleData = l.sampleHeader + 2 * headerSize;
+    l.instrument[1] = l.sampleData + Get32(b, l.sampleHeader) + Get32(b, l.sampleHeader + headerSize);
+    return l;
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, const Layout&)> damage;
+    const char* message;  // '*' matches any text
+};
+
+// clang-format off
+const Refusal REFUSALS[] = {
+    // The song header.
+    { "BadMagic",          [](auto& b, auto&) { b[9] = 'X'; }, "not an XM file: it does not begin with \"Extended Module: \"" },
+    { "Version0103",       [](auto& b, auto&) { Put16(b, 58, 0x0103); }, "version 0x0103, only XM version 0x0104 is read" },
+    { "HeaderSizeTooSmall",[](auto& b, auto&) { Put32(b, 60, 19); }, "header size 19, shorter than the song's 20 bytes of fields" },
+    { "HeaderSizePastEnd", [](auto& b, auto&) { Put32(b, 60, 0xFFFFFFF0); }, "header size 4294967280 runs past the end of the file" },
+    { "SongLengthZero",    [](auto& b, auto&) { Put16(b, 64, 0); }, "song length 0: the order list is empty" },
+    { "SongLength300",     [](auto& b, auto&) { Put16(b, 64, 300); }, "song length 300, more than the 256 orders XM has" },
+    { "SongLengthPastHeader", [](auto& b, auto&) { Put32(b, 60, 21); }, "song length 2, but the header of 21 bytes holds 1 orders" },
+    { "ChannelsZero",      [](auto& b, auto&) { Put16(b, 68, 0); }, "channel count 0" },
+    // Huge counts run into the next structure and then off the file's end.
+    { "PatternCountHuge",  [](auto& b, auto&) { Put16(b, 70, 65535); }, "pattern *" },
+    { "InstrumentCountHuge", [](auto& b, auto&) { Put16(b, 72, 128); }, "instrument 3: the file ends before its header" },
+    // Pattern headers and their packed data.
+    { "PatternHeaderTooShort", [](auto& b, auto& l) { Put32(b, l.pattern[1], 5); }, "pattern 1: header length 5, shorter than its 9 bytes of fields" },
+    { "PatternHeaderPastEnd",  [](auto& b, auto& l) { Put32(b, l.pattern[1], 0xFFFFFF00); }, "pattern 1: header length 4294967040 runs past the end of the file" },
+    { "PatternDataPastEnd",    [](auto& b, auto& l) { Put16(b, l.pattern[1] + 7, 0xFFFF); }, "pattern 1: packed data runs past the end of the file" },
+    { "PatternRowsBeyondData", [](auto& b, auto& l) { Put16(b, l.pattern[0] + 5, 200); }, "pattern 0: packed data of * bytes ends in row * at channel *" },
+    { "PatternZeroRowsWithData", [](auto& b, auto& l) { Put16(b, l.pattern[0] + 5, 0); }, "pattern 0: 0 rows, but * bytes of packed data" },
+    // A cell cut short: the packed size ends after a flag byte that promises more.
+    { "PatternCellCutShort",   [](auto& b, auto& l) {
+          const uint16_t packed = Get16(b, l.pattern[1] + 7);
+          b[l.pattern[1] + Get32(b, l.pattern[1]) + packed - 1] = 0x9F; },
+      "pattern 1: packed data of * bytes ends inside the cell of row 1, channel 1" },
+    // Instrument headers.
+    { "InstrumentSizePastEnd", [](auto& b, auto& l) { Put32(b, l.instrument[0], 0xFFFFFFFF); }, "instrument 1: header size 4294967295 runs past the end of the file" },
+    { "InstrumentSizeTooSmall",[](auto& b, auto& l) { Put32(b, l.instrument[0], 10); }, "instrument 1: header size 10, shorter than the 29 bytes that count its samples" },
+    { "InstrumentSizeNoMap",   [](auto& b, auto& l) { Put32(b, l.instrument[0], 100); }, "instrument 1: header size 100, too short for the sample map and envelopes of its 2 samples (241 bytes)" },
+    { "SampleHeaderTooSmall",  [](auto& b, auto& l) { Put32(b, l.instrument[0] + 29, 10); }, "instrument 1: sample header size 10, shorter than its 18 bytes of fields" },
+    { "SampleCountHuge",       [](auto& b, auto& l) { Put16(b, l.instrument[0] + 27, 60000); }, "instrument 1: 60000 sample headers of 40 bytes run past the end of the file" },
+    { "EmptyInstrumentSizePastEnd", [](auto& b, auto& l) { Put32(b, l.instrument[1], 1000); }, "instrument 2: header size 1000 runs past the end of the file" },
+    // Sample data.
+    { "SampleLengthPastEnd",   [](auto& b, auto& l) { Put32(b, l.sampleHeader, 0x7FFFFFFF); }, "instrument 1 sample 0: 2147483647 bytes of sample data run past the end of the file" },
+    { "SampleAdpcm",           [](auto& b, auto& l) { b[l.sampleHeader + 17] = 0xAD; }, "instrument 1 sample 0: ADPCM-packed data, which XM 0x0104 does not have" },
+    // Cut at each structure.
+    { "CutInSongHeader",       [](auto& b, auto&) { b.resize(50); }, "header: the file ends inside the song header" },
+    { "CutInOrderTable",       [](auto& b, auto&) { b.resize(200); }, "header size 276 runs past the end of the file" },
+    { "CutInPatternHeader",    [](auto& b, auto& l) { b.resize(l.pattern[0] + 4); }, "pattern 0: the file ends inside its header" },
+    { "CutInPatternData",      [](auto& b, auto& l) { b.resize(l.pattern[1] + 10); }, "pattern 1: packed data runs past the end of the file" },
+    { "CutBeforeInstrument",   [](auto& b, auto& l) { b.resize(l.instrument[0] + 2); }, "instrument 1: the file ends before its header" },
+    { "CutInInstrument",       [](auto& b, auto& l) { b.resize(l.instrument[0] + 100); }, "instrument 1: header size * runs past the end of the file" },
+    { "CutInSampleHeaders",    [](auto& b, auto& l) { b.resize(l.sampleHeader + 50); }, "instrument 1: 2 sample headers of 40 bytes run past the end of the file" },
+    { "CutInSampleData",       [](auto& b, auto& l) { b.resize(l.sampleData + 9); }, "instrument 1 sample 1: 8 bytes of sample data run past the end of the file" },
+    { "CutBeforeSecondInstrument", [](auto& b, auto& l) { b.resize(l.instrument[1]); }, "instrument 2: the file ends before its header" },
+};
+// clang-format on
+
+class XmImportRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(XmImportRefusal, IsOneLineNamingTheStructure)
+{
+    std::vector<uint8_t> bytes = BaseSong();
+    GetParam().damage(bytes, Walk(bytes));
+    std::vector<uint8_t> module = {1, 2, 3};
+    std::vector<std::string> losses;
+    std::string error;
+    EXPECT_FALSE(XmImport(bytes.data(), bytes.size(), module, losses, error));
+    EXPECT_TRUE(MatchesPattern(GetParam().message, error)) << "expected: " << GetParam().message << "\n     got: " << error;
+    EXPECT_TRUE(module.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, XmImportRefusal, testing::ValuesIn(REFUSALS),
+                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+// The undamaged song converts, and so does every prefix that holds it whole;
+// every shorter prefix is refused with one line.
+TEST(XmImportTruncation, EveryPrefixIsRefusedWithOneLine)
+{
+    const std::vector<uint8_t> bytes = BaseSong();
+    std::vector<uint8_t> module;
+    std::vector<std::string> losses;
+    std::string error;
+    ASSERT_TRUE(XmImport(bytes.data(), bytes.size(), module, losses, error)) << error;
+    EXPECT_TRUE(MxmValidate(module.data(), module.size()).valid);
+    EXPECT_TRUE(losses.empty());
+    for (size_t size = 0; size < bytes.size(); size++) {
+        error.clear();
+        ASSERT_FALSE(XmImport(bytes.data(), size, module, losses, error)) << size << " bytes";
+        EXPECT_FALSE(error.empty()) << size;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// What the module cannot say: each kind once, with its count.
+struct Loss {
+    const char* name;
+    std::function<void(XmWriterSong&)> change;
+    std::vector<std::string> lines;
+};
+
+XmWriterSong LossSong()
+{
+    XmWriterSample sample;
+    sample.values = {0, 50, 100, 50};
+    XmWriterSong song;
+    song.instruments.resize(1);
+    song.instruments[0].samples = {sample};
+    song.patterns = {XmWriterPattern{}, XmWriterPattern{}};
+    song.orders = {0, 1};
+    return song;
+}
+
+void AddCell(XmWriterSong& song, uint32_t pattern, XmWriterCell cell)
+{
+    song.patterns[pattern].cells.push_back(cell);
+}
+
+// clang-format off
+const Loss LOSSES[] = {
+    { "EffectsWithoutEquivalent", [](XmWriterSong& s) {
+          AddCell(s, 0, {.row = 0, .channel = 0, .note = 49, .instrument = 1, .effect = 0x0E, .param = 0x53});
+          AddCell(s, 0, {.row = 1, .channel = 0, .effect = 0x0E, .param = 0x51});
+          AddCell(s, 1, {.row = 0, .channel = 1, .effect = 0x0E, .param = 0x05});
+          AddCell(s, 1, {.row = 1, .channel = 0, .effect = 0x0E, .param = 0x5F});
+          AddCell(s, 1, {.row = 2, .channel = 1, .effect = 0x22, .param = 0x11}); },
+      { "2 patterns: effect E5 (set fine-tune) has no MXM equivalent, dropped (3 cells)",
+        "1 pattern: effect E0 (Amiga filter) has no MXM equivalent, dropped (1 cell)",
+        "1 pattern: effect Y (panbrello) has no MXM equivalent, dropped (1 cell)" } },
+    { "VolumeColumnAndNotes", [](XmWriterSong& s) {
+          AddCell(s, 0, {.row = 0, .channel = 0, .note = 98, .instrument = 1, .volume = 0x55}); },
+      { "1 pattern: notes above 97 are not XM notes, dropped (1 cell)",
+        "1 pattern: volume column 0x51..0x5F is not an XM volume command, dropped (1 cell)" } },
+    { "ChannelsAbove32", [](XmWriterSong& s) {
+          s.channels = 34;
+          AddCell(s, 0, {.row = 0, .channel = 33, .note = 49, .instrument = 1});
+          AddCell(s, 1, {.row = 3, .channel = 32, .note = 49, .instrument = 1}); },
+      { "the song has 34 channels; channels above 32 are dropped",
+        "2 patterns: cells in channels above 32 dropped (2 cells)" } },
+    { "HeaderOutOfRange", [](XmWriterSong& s) { s.speed = 0; s.bpm = 300; s.restart = 5; },
+      { "initial speed 0 is not playable; 6 used", "initial tempo 300 BPM is not playable; 255 used",
+        "restart position 5 lies beyond the 2 orders; the song restarts at order 0" } },
+    { "EnvelopeOutOfOrder", [](XmWriterSong& s) {
+          s.instruments[0].volEnv = {.points = {{0, 64}, {10, 70}, {5, 0}}, .on = true, .loopOn = true,
+                                     .loopStart = 1, .loopEnd = 5}; },
+      { "1 instrument: volume envelope points out of tick order, spaced 1 tick apart",
+        "1 instrument: volume envelope values above 64 held at 64",
+        "1 instrument: volume envelope loop beyond the last point, dropped" } },
+};
+// clang-format on
+
+class XmImportLoss : public testing::TestWithParam<Loss> {};
+
+TEST_P(XmImportLoss, IsReportedOncePerKindWithItsCount)
+{
+    XmWriterSong song = LossSong();
+    GetParam().change(song);
+    const std::vector<uint8_t> bytes = XmWriteSong(song);
+    std::vector<uint8_t> module;
+    std::vector<std::string> losses;
+    std::string error;
+    ASSERT_TRUE(XmImport(bytes.data(), bytes.size(), module, losses, error)) << error;
+    EXPECT_TRUE(MxmValidate(module.data(), module.size()).valid);
+    EXPECT_EQ(losses, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, XmImportLoss, testing::ValuesIn(LOSSES),
+                         [](const testing::TestParamInfo<Loss>& info) { return info.param.name; });
+
+}  // namespace
