@@ -78,6 +78,7 @@ void XmPrepare(XmSong& song, PlayerState& state, std::vector<int32_t>& mix)
         song.error = std::string("the imported module: ") + check.message;
         return;
     }
+    state.tickRemainder = 0;
     if (MxmLoad(song.module.data(), &state) == 0) {
         song.error = "the imported module does not load";
         return;
@@ -91,6 +92,8 @@ void XmPrepare(XmSong& song, PlayerState& state, std::vector<int32_t>& mix)
 double XmRenderOurs(XmSong& song, PlayerState& state, std::vector<int32_t>& mix, std::vector<int16_t>& pcm,
                     uint64_t* hash = nullptr)
 {
+    // The tick timing outlives a load; every run starts as a fresh player does.
+    state.tickRemainder = 0;
     MxmLoad(song.module.data(), &state);
     MxmStart(0);
     if (hash != nullptr) *hash = 1469598103934665603ull;
@@ -211,8 +214,15 @@ int main(int argc, char** argv)
     XmAddSongs(TALUS_XM_CORPUS_DIR, files);
     XmAddSongs(TALUS_XM_FETCHED_DIR, files);
     for (int i = 1; i < argc; i++) XmAddSongs(argv[i], files);
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+    // A song given twice, in two places, runs once: the first found counts.
+    std::vector<std::filesystem::path> unique;
+    for (const auto& file : files) {
+        auto same = [&](const std::filesystem::path& p) { return p.filename() == file.filename(); };
+        if (std::none_of(unique.begin(), unique.end(), same)) unique.push_back(file);
+    }
+    files = std::move(unique);
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
 
     // The songs live until the end: the benchmarks point at them.
     static std::vector<std::unique_ptr<XmSong>> songs;
