@@ -299,6 +299,9 @@ std::vector<TickCase> Cases()
         {"AutoVibratoSweep", Song({N(0, 49)}, 8, AutoVibrato(0, 4, 8, 64)), CUR_PERIOD, {0, -8, 0, 24, 0, -32}},
         // XM's type 1 is the square; the player's square starts low.
         {"AutoVibratoSquare", Song({N(0, 49)}, 8, AutoVibrato(1, 0, 8, 64)), CUR_PERIOD, {32, -32, -32, 32, 32}},
+        // Types 2 and 3 ramp the pitch down and up over the first half wave.
+        {"AutoVibratoRampDown", Song({N(0, 49)}, 8, AutoVibrato(2, 0, 8, 32)), CUR_PERIOD, {0, 8, 16, 24, 32}},
+        {"AutoVibratoRampUp", Song({N(0, 49)}, 8, AutoVibrato(3, 0, 8, 32)), CUR_PERIOD, {0, -8, -16, -24, -32}},
 
         // Pitch: both frequency tables, relative note and finetune.
         {"LinearNotes", Song({N(0, 37), N(1, 49), N(2, 61), N(3, 73)}, 1), PERIOD, {3072, 0, -3072, -6144}},
