@@ -179,6 +179,9 @@ std::vector<TickCase> Cases()
     XmWriterSong amigaNotes = Song({N(0, 37), N(1, 49), N(2, 61), N(3, 73)}, 1, Plain(), false);
     XmWriterSong header = Song({}, 5);
     header.bpm = 140;
+    XmWriterInstrument quietRight = Plain();
+    quietRight.samples[0].volume = 40;
+    quietRight.samples[0].panning = 200;
     XmWriterSong noSamples = Song({N(0, 49, 0, 0, 0, 2)}, 1, XmWriterInstrument{});
     noSamples.instruments.push_back(Plain());
     XmWriterSong secondChannel = Song({{.row = 0, .channel = 1, .note = 49, .instrument = 1, .effect = 0x0C, .param = 0x20}}, 1);
@@ -246,6 +249,9 @@ std::vector<TickCase> Cases()
         {"ExtraFinePortamento", Song({N(0, 49, 0, 'X', 0x13), C(1, 0, 'X', 0x22)}, 2), PERIOD, {-12, -12, -4, -4}},
         {"FinePortamento", Song({N(0, 49, 0, 'E', 0x12), C(1, 0, 'E', 0x21)}, 2), PERIOD, {-32, -32, -16, -16}},
         {"SecondChannel", secondChannel, SECOND_CHANNEL_VOLUME, {32}},
+        // A note takes its sample's volume and panning.
+        {"SampleVolume", Song({N(0, 49)}, 1, quietRight), VOLUME, {40}},
+        {"SamplePanning", Song({N(0, 49)}, 1, quietRight), PAN, {200}},
         // Instrument 1 has no sample; instrument 2 plays its own.
         {"InstrumentAfterOneWithoutSamples", noSamples, FIRST_VALUE, {90}},
 
