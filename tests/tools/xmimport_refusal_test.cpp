@@ -212,6 +212,10 @@ const Loss LOSSES[] = {
           AddCell(s, 0, {.row = 0, .channel = 0, .note = 98, .instrument = 1, .volume = 0x55}); },
       { "1 pattern: notes above 97 are not XM notes, dropped (1 cell)",
         "1 pattern: volume column 0x51..0x5F is not an XM volume command, dropped (1 cell)" } },
+    { "VibratoSpeedAbove7", [](XmWriterSong& s) {
+          AddCell(s, 0, {.row = 0, .channel = 0, .note = 49, .instrument = 1, .volume = 0xA9, .effect = 0x04, .param = 0x84});
+          AddCell(s, 0, {.row = 1, .channel = 0, .volume = 0xA7, .effect = 0x04, .param = 0x74}); },
+      { "1 pattern: vibrato speeds above 7 held at 15, the player's vibrato running at half XM's rate (2 cells)" } },
     { "ChannelsAbove32", [](XmWriterSong& s) {
           s.channels = 34;
           AddCell(s, 0, {.row = 0, .channel = 33, .note = 49, .instrument = 1});
@@ -227,6 +231,13 @@ const Loss LOSSES[] = {
       { "1 instrument: volume envelope points out of tick order, spaced 1 tick apart",
         "1 instrument: volume envelope values above 64 held at 64",
         "1 instrument: volume envelope loop beyond the last point, dropped" } },
+    { "EnvelopeLoopOnTwelfthPoint", [](XmWriterSong& s) {
+          XmWriterEnvelope& e = s.instruments[0].panEnv;
+          for (uint16_t i = 0; i < 12; i++) e.points.emplace_back(i * 3, i % 2 ? 0 : 64);
+          e.on = e.loopOn = true;
+          e.loopStart = 4;
+          e.loopEnd = 11; },
+      { "1 instrument: panning envelope loops ending on the 12th point play once" } },
 };
 // clang-format on
 

@@ -10,7 +10,12 @@
 
 namespace {
 
+constexpr uint8_t XM_EFFECT_VIBRATO = 0x04;
 constexpr uint8_t XM_EFFECT_E = 0x0E;
+constexpr uint8_t XM_EFFECT_P = 0x19;
+constexpr uint8_t XM_VOLUME_VIBRATO_SPEED = 0xA0;
+constexpr uint8_t MAX_NIBBLE = 15;
+constexpr char VIBRATO_SPEED_LOSS[] = "vibrato speeds above 7 held at 15, the player's vibrato running at half XM's rate";
 constexpr uint8_t XM_EFFECT_X = 0x21;
 constexpr uint8_t MXM_SUBCOMMAND_BASE = 0x24;
 
@@ -115,6 +120,20 @@ XmMappedCode Dropped(const char* loss)
     return {false, 0, 0, loss};
 }
 
+// Twice XM's speed, held to a nibble.
+uint8_t VibratoSpeed(uint8_t speed, const char*& loss)
+{
+    if (2 * speed > MAX_NIBBLE) loss = VIBRATO_SPEED_LOSS;
+    return static_cast<uint8_t>(2 * speed > MAX_NIBBLE ? MAX_NIBBLE : 2 * speed);
+}
+
+// XM's Pxy slides right by x, else left by y; the player's slides left by its
+// high nibble, else right by its low one.
+uint8_t PanningSlide(uint8_t param)
+{
+    return (param >> 4) != 0 ? static_cast<uint8_t>(param >> 4) : static_cast<uint8_t>(param << 4);
+}
+
 }  // namespace
 
 XmMappedCode XmMapEffect(uint8_t effect, uint8_t param)
@@ -132,7 +151,11 @@ XmMappedCode XmMapEffect(uint8_t effect, uint8_t param)
     // X with another high nibble than 1 or 2 does nothing in XM.
     if (effect == XM_EFFECT_X && (param >> 4) != 1 && (param >> 4) != 2)
         return Dropped("effect X other than X1 and X2 is not an XM effect");
-    return {true, effect, param, nullptr};
+    const char* loss = nullptr;
+    if (effect == XM_EFFECT_VIBRATO)
+        param = static_cast<uint8_t>(VibratoSpeed(param >> 4, loss) << 4 | (param & 0x0F));
+    if (effect == XM_EFFECT_P) param = PanningSlide(param);
+    return {true, effect, param, loss};
 }
 
 XmMappedCode XmMapVolume(uint8_t volume)
@@ -146,5 +169,8 @@ XmMappedCode XmMapVolume(uint8_t volume)
     case VolumeRow::KEEP:
         break;
     }
-    return {true, volume, 0, nullptr};
+    const char* loss = nullptr;
+    if ((volume & 0xF0) == XM_VOLUME_VIBRATO_SPEED)
+        volume = static_cast<uint8_t>(XM_VOLUME_VIBRATO_SPEED | VibratoSpeed(volume & 0x0F, loss));
+    return {true, volume, 0, loss};
 }

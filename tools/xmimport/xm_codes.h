@@ -5,12 +5,13 @@
 
 // What becomes of one XM effect: kept as the player's code and parameter, or
 // dropped, with `loss` saying why ("effect E5 (set fine-tune) has no MXM
-// equivalent").
+// equivalent"); a kept one may have a loss too, when its parameter had to be
+// held to what the player can say.
 struct XmMappedCode {
     bool kept;
     uint8_t code;
     uint8_t param;
-    const char* loss;  // when dropped
+    const char* loss;  // or nullptr
 };
 
 // An XM effect and parameter (the cell's effect 0 with parameter 0 is no

@@ -122,18 +122,16 @@ WriterPattern ConvertPattern(const XmSong& song, uint32_t number, Losses& losses
         if (c.instrument > XM_MAX_INSTRUMENTS && c.instrument <= song.instrumentCount)
             losses.Add("instruments above 128 are dropped, and so are their notes", "pattern", number);
         const XmMappedCode volume = XmMapVolume(c.volume);
-        if (volume.kept)
-            cell.volume = volume.code;
-        else
-            losses.Add(std::string(volume.loss) + ", dropped", "pattern", number);
+        if (volume.kept) cell.volume = volume.code;
+        if (volume.loss) losses.Add(std::string(volume.loss) + (volume.kept ? "" : ", dropped"), "pattern", number);
         if (c.effect != 0 || c.param != 0) {
             const XmMappedCode effect = XmMapEffect(c.effect, c.param);
             if (effect.kept) {
                 cell.effect = effect.code;
                 cell.param = effect.param;
-            } else {
-                losses.Add(std::string(effect.loss) + ", dropped", "pattern", number);
             }
+            if (effect.loss)
+                losses.Add(std::string(effect.loss) + (effect.kept ? "" : ", dropped"), "pattern", number);
         }
         if (cell.note != 0 || cell.instrument != 0 || cell.volume != 0 || cell.effect >= 0)
             pattern.cells.push_back(cell);
@@ -169,25 +167,40 @@ WriterEnvelope ConvertEnvelope(const XmEnvelope& xm, const char* name, uint32_t 
         }
         envelope.points.emplace_back(ticks, value);
     }
-    if (count == 1) {
-        envelope.points[0].first = 1;
-        envelope.points.emplace_back(0, envelope.points[0].second);
-    }
-    const uint32_t last = static_cast<uint32_t>(envelope.points.size() - 1);
-    if (xm.flags & XM_ENVELOPE_SUSTAIN) {
-        if (xm.sustain <= last)
-            envelope.sustain = xm.sustain;
-        else
-            losses.Add(std::string(name) + " envelope sustain beyond the last point, dropped", "instrument",
-                       instrument);
-    }
+    std::vector<std::pair<uint16_t, uint16_t>>& points = envelope.points;
     if (xm.flags & XM_ENVELOPE_LOOP) {
-        if (xm.loopStart <= xm.loopEnd && xm.loopEnd <= last) {
+        if (xm.loopStart > xm.loopEnd || xm.loopEnd >= points.size()) {
+            losses.Add(std::string(name) + " envelope loop beyond the last point, dropped", "instrument", instrument);
+        } else if (xm.loopStart == xm.loopEnd) {
+            // XM holds a loop of one point on that point for good: the
+            // envelope ends there.
+            points.resize(xm.loopEnd + 1u);
+            points.back().first = 0;
+        } else if (xm.loopEnd + 1u == points.size() && points.size() == XM_ENVELOPE_POINTS) {
+            losses.Add(std::string(name) + " envelope loops ending on the 12th point play once", "instrument",
+                       instrument);
+        } else {
+            // The player never leaves its last point, and leaves a loop end
+            // only on the second tick of its segment: a loop that ends on the
+            // last point gets a point of the same value two ticks on.
+            if (xm.loopEnd + 1u == points.size()) {
+                points.back().first = 2;
+                points.emplace_back(0, points.back().second);
+            }
             envelope.loopStart = xm.loopStart;
             envelope.loopEnd = xm.loopEnd;
-        } else {
-            losses.Add(std::string(name) + " envelope loop beyond the last point, dropped", "instrument", instrument);
         }
+    }
+    if (points.size() == 1) {
+        points[0].first = 1;
+        points.emplace_back(0, points[0].second);
+    }
+    if (xm.flags & XM_ENVELOPE_SUSTAIN) {
+        if (xm.sustain < points.size())
+            envelope.sustain = xm.sustain;
+        else if (xm.sustain >= count)
+            losses.Add(std::string(name) + " envelope sustain beyond the last point, dropped", "instrument",
+                       instrument);
     }
     return envelope;
 }
