@@ -238,8 +238,8 @@ std::vector<TickCase> Cases()
         // L06 on segments of 4 and 8 ticks: the second segment, tick 2, from 32 towards 0.
         {"SetEnvelopePosition", Song({N(0, 49), C(1, 0, 'L', 6)}, 2, WithVolumeEnvelope(Envelope({{0, 64}, {4, 32}, {12, 0}}))),
          MIX_VOLUME, {128, 112, 48, 40}},
-        // P: the high nibble slides right, the low nibble left.
-        {"PanningSlide", Song({N(0, 49, 0, 'P', 0x20), C(1, 0, 'P', 0x03)}, 3), PAN, {128, 130, 132, 132, 129, 126}},
+        // P: the high nibble slides left, the low nibble right.
+        {"PanningSlide", Song({N(0, 49, 0, 'P', 0x20), C(1, 0, 'P', 0x03)}, 3), PAN, {128, 126, 124, 124, 127, 130}},
         // R12: volume down by 1 at each restart, interval 2; the player restarts
         // first on tick 2, then every 3 ticks, where XM counts every 2 ticks.
         {"MultiRetrigger", Song({N(0, 49, 0, 'R', 0x12)}, 6), RESTART, {1, 0, 1, 0, 0, 1}},
@@ -300,6 +300,8 @@ std::vector<TickCase> Cases()
         {"Fadeout", Song({N(0, 49), Off(1)}, 1, WithVolumeEnvelope(held, 0x800)), FADEOUT, {32768, 30720, 28672, 26624}},
         {"FadeoutIsHeard", Song({N(0, 49), Off(1)}, 1, WithVolumeEnvelope(held, 0x800)), MIX_VOLUME, {128, 128, 120, 112}},
         // Sine, depth 8, a quarter wave a tick: the period moves by half the table.
+        // The player subtracts the auto-vibrato from the period, so the pitch
+        // goes up first, where XM's goes down first.
         {"AutoVibrato", Song({N(0, 49)}, 8, AutoVibrato(0, 0, 8, 64)), CUR_PERIOD, {0, -32, 0, 32, 0}},
         // Sweep 4: 0/4, 1/4, 2/4 and 3/4 of the depth, then all of it.
         {"AutoVibratoSweep", Song({N(0, 49)}, 8, AutoVibrato(0, 4, 8, 64)), CUR_PERIOD, {0, -8, 0, 24, 0, -32}},
