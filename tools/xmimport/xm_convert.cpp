@@ -263,6 +263,21 @@ WriterInstrument ConvertInstrument(XmInstrument& xm, uint32_t number, uint32_t& 
     return instrument;
 }
 
+// The bytes WriteModule will write, as a 64-bit count: every offset in a
+// module is 32 bits.
+uint64_t ModuleBytes(const WriterModule& m)
+{
+    uint64_t bytes = sizeof(MxmHeader);
+    for (const WriterInstrument& instrument : m.instruments) {
+        bytes += sizeof(MxmInstrument);
+        for (const WriterSample& sample : instrument.samples)
+            bytes += sizeof(MxmSample) + sample.values.size() * ((sample.flags & SAMPLE_16BIT) ? 2 : 1);
+    }
+    for (const WriterPattern& pattern : m.patterns)
+        bytes += 4 + pattern.rows + uint64_t{MxmEntrySize(CELL_CONTENT)} * pattern.cells.size();
+    return bytes;
+}
+
 }  // namespace
 
 bool XmImport(const uint8_t* data, size_t size, std::vector<uint8_t>& module, std::vector<std::string>& losses,
@@ -293,6 +308,11 @@ bool XmImport(const uint8_t* data, size_t size, std::vector<uint8_t>& module, st
         if (song.instrumentCount > XM_MAX_INSTRUMENTS)
             lost.Add("the song has " + std::to_string(song.instrumentCount) +
                      " instruments; those above 128 are dropped");
+        if (const uint64_t bytes = ModuleBytes(m); bytes > UINT32_MAX) {
+            error = "the module would take up to " + std::to_string(bytes) +
+                    " bytes, more than the 4 GiB its 32-bit offsets reach";
+            return false;
+        }
         module = WriteModule(m);
         const MxmCheck check = MxmValidate(module.data(), module.size());
         if (!check.valid) {
