@@ -188,8 +188,7 @@ std::vector<TickCase> Cases()
 
     return {
         // Effects, one group each.
-        // The player steps 0, x, y from the row tick on; XM's own tick order puts y
-        // on tick 1, a difference the player's rules make.
+        // 0, x, y semitones up from the row tick on.
         {"Arpeggio", Song({N(0, 49, 0, '0', 0x37)}, 6), CUR_PERIOD, {0, -768, -1792, 0, -768, -1792}},
         {"PortamentoUp", Song({N(0, 49, 0, '1', 0x04)}, 4), PERIOD, {0, -64, -128, -192}},
         {"PortamentoDown", Song({N(0, 49, 0, '2', 0x02)}, 4), PERIOD, {0, 32, 64, 96}},
