@@ -276,6 +276,7 @@ std::vector<TickCase> Cases()
         // means 128); the slides move by v a tick.
         {"VolumeColumnPanning", Song({N(0, 49, 0xC0), C(1, 0xC8), C(2, 0xD2), C(3, 0xE5)}, 3), PAN,
          {0, 0, 0, 136, 136, 136, 136, 134, 132, 132, 137, 142}},
+        // 0xA4 only sets the speed; the wave starts with 0xB4's row.
         {"VolumeColumnVibrato", Song({N(0, 49, 0xA4), C(1, 0xB4)}, 5), CUR_PERIOD, {0, 0, 0, 0, 0, 0, 0, 48, 90, 118}},
         {"VolumeColumnTonePortamento", Song({N(0, 49), N(1, 50, 0xF1)}, 3), PERIOD, {0, 0, 0, 0, -256, -256}},
 
