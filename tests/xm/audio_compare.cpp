@@ -6,8 +6,14 @@
 //             each band taken relative to its own mean over the song, so that
 //             the figure follows what changes in time and not the overall
 //             tilt of the spectrum, which any two songs share.
-// Prints "seconds S loudness L spectrum P"; every failure is one line on
-// stderr and exit code 1.
+// Two players whose ticks differ by a fraction of a frame drift apart by tens
+// of milliseconds a minute, which alone lowers both figures on a long song. So
+// it also finds, for every 5 s stretch, the shift of B within 200 ms that best
+// matches A's loudness in 10 ms steps, and gives both figures again with B
+// shifted that way ("realigned"), and the shift of the last stretch ("drift",
+// positive when B is late).
+// Prints "seconds S loudness L spectrum P drift_ms D realigned_loudness L2
+// realigned_spectrum P2"; every failure is one line on stderr and exit code 1.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,6 +37,9 @@ constexpr double HIGH_HZ = 16000.0;
 // Levels are floored here, so that digital silence in one render against a
 // faint tail in the other does not weigh more than the music.
 constexpr double FLOOR_DB = -80.0;
+constexpr double STRETCH_S = 5.0;
+constexpr double SHIFT_STEP_S = 0.010;
+constexpr int MAX_SHIFT_STEPS = 20;
 // Larger than ten minutes of 16-bit stereo at 48 kHz.
 constexpr off_t MAX_WAV_BYTES = 256 << 20;
 
@@ -112,9 +121,9 @@ double Pearson(const std::vector<double>& a, const std::vector<double>& b)
 
 double Db(double power) { return std::max(FLOOR_DB, 10 * std::log10(power + 1e-30)); }
 
-std::vector<double> Loudness(const Audio& audio, size_t frames)
+std::vector<double> Loudness(const Audio& audio, size_t frames, double windowSeconds = LOUDNESS_WINDOW_S)
 {
-    const size_t window = static_cast<size_t>(audio.rate * LOUDNESS_WINDOW_S);
+    const size_t window = static_cast<size_t>(audio.rate * windowSeconds);
     std::vector<double> db;
     for (size_t start = 0; start + window <= frames; start += window) {
         double sum = 0;
@@ -180,6 +189,48 @@ std::vector<double> Spectrum(const Audio& audio, size_t frames)
     return out;
 }
 
+// B with each 5 s stretch moved by the shift that best matches A's loudness
+// there; frames shifted in from outside B are silence. `drift` gets the last
+// stretch's shift in frames.
+Audio Realign(const Audio& a, const Audio& b, size_t frames, long& drift)
+{
+    const std::vector<double> ea = Loudness(a, frames, SHIFT_STEP_S);
+    const std::vector<double> eb = Loudness(b, b.mono.size(), SHIFT_STEP_S);
+    const size_t steps = static_cast<size_t>(STRETCH_S / SHIFT_STEP_S);
+    const size_t step = static_cast<size_t>(a.rate * SHIFT_STEP_S);
+    Audio out;
+    out.rate = b.rate;
+    out.mono.assign(frames, 0.0f);
+    drift = 0;
+    for (size_t first = 0; first < ea.size(); first += steps) {
+        const size_t n = std::min(steps, ea.size() - first);
+        double best = -2;
+        long bestShift = 0;
+        for (long shift = -MAX_SHIFT_STEPS; shift <= MAX_SHIFT_STEPS; shift++) {
+            // Only the part of the stretch that B covers at this shift counts.
+            const long from = static_cast<long>(first) + shift;
+            const size_t skip = from < 0 ? static_cast<size_t>(-from) : 0;
+            const long bEnd = std::min<long>(from + static_cast<long>(n), static_cast<long>(eb.size()));
+            if (bEnd - from - static_cast<long>(skip) < static_cast<long>(n) / 2) continue;
+            const size_t used = static_cast<size_t>(bEnd - from) - skip;
+            const double c = Pearson(std::vector<double>(ea.begin() + first + skip, ea.begin() + first + skip + used),
+                                     std::vector<double>(eb.begin() + from + skip, eb.begin() + from + skip + used));
+            // Ties keep the smaller shift, so that silence does not wander.
+            if (c > best + 1e-9 || (c >= best - 1e-9 && std::labs(shift) < std::labs(bestShift))) {
+                best = c;
+                bestShift = shift;
+            }
+        }
+        if (n == steps) drift = bestShift * static_cast<long>(step);
+        const size_t end = first + steps < ea.size() ? (first + steps) * step : frames;
+        for (size_t i = first * step; i < end; i++) {
+            const long src = static_cast<long>(i) + bestShift * static_cast<long>(step);
+            if (src >= 0 && static_cast<size_t>(src) < b.mono.size()) out.mono[i] = b.mono[src];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -203,7 +254,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "audio_compare: shorter than one window of %.0f ms\n", SPECTRUM_WINDOW_S * 1000);
         return 1;
     }
-    std::printf("seconds %.2f loudness %.4f spectrum %.4f\n", double(frames) / a.rate,
-                Pearson(Loudness(a, frames), Loudness(b, frames)), Pearson(Spectrum(a, frames), Spectrum(b, frames)));
+    long drift = 0;
+    const Audio shifted = Realign(a, b, frames, drift);
+    const std::vector<double> la = Loudness(a, frames), sa = Spectrum(a, frames);
+    std::printf("seconds %.2f loudness %.4f spectrum %.4f drift_ms %.0f realigned_loudness %.4f "
+                "realigned_spectrum %.4f\n",
+                double(frames) / a.rate, Pearson(la, Loudness(b, frames)), Pearson(sa, Spectrum(b, frames)),
+                drift * 1000.0 / a.rate, Pearson(la, Loudness(shifted, frames)), Pearson(sa, Spectrum(shifted, frames)));
     return 0;
 }

@@ -4,7 +4,9 @@
 # mxmplay, which imports the XM, over the same length: the song's own length or
 # the first SECONDS, whichever is shorter. Prints a table: song, seconds, the
 # correlations of the loudness envelopes and of the spectra over time
-# (audio_compare), and how many kinds of loss the import reported.
+# (audio_compare), how far the two have drifted apart by the end and both
+# correlations again with that drift taken out stretch by stretch, and how
+# many kinds of loss the import reported.
 # With --min-loudness/--min-spectrum, a song below either floor is marked LOW
 # and the script ends with exit code 1.
 # Usage: tests/xm/compare_corpus.sh [--build BUILD] [--seconds S]
@@ -54,10 +56,11 @@ trap 'exit 143' TERM
 
 rate=44100
 low=0
-printf '%-38s %7s %9s %9s %7s\n' song seconds loudness spectrum losses
+format='%-34s %7s %9s %9s %8s %9s %9s %6s%s\n'
+printf "$format" song seconds loudness spectrum drift_ms loud_re spec_re losses ""
 # refused NAME WHO FILE: a row for a song that a player would not render.
 refused() {
-  printf '%-38s %7s %9s %9s %7s  %s\n' "$1" - - - - "$2 refused: $(tail -n1 "$3")"
+  printf "$format" "$1" - - - - - - - "  $2 refused: $(tail -n1 "$3")"
   low=1
 }
 for song in "${songs[@]}"; do
@@ -77,7 +80,7 @@ for song in "${songs[@]}"; do
     continue
   fi
   losses=$(grep -c . "$work/losses" || true)
-  read -r _ secs _ loud _ spec < <("$compare" "$work/ref.wav" "$work/our.wav" 2>"$work/err") ||
+  read -r _ secs _ loud _ spec _ drift _ loud_re _ spec_re < <("$compare" "$work/ref.wav" "$work/our.wav" 2>"$work/err") ||
     fail "$(cat "$work/err")"
   mark=""
   if { [ -n "$min_loudness" ] && awk "BEGIN{exit !($loud < $min_loudness)}"; } ||
@@ -85,6 +88,6 @@ for song in "${songs[@]}"; do
     mark="  LOW"
     low=1
   fi
-  printf '%-38s %7s %9s %9s %7s%s\n' "$name" "$secs" "$loud" "$spec" "$losses" "$mark"
+  printf "$format" "$name" "$secs" "$loud" "$spec" "$drift" "$loud_re" "$spec_re" "$losses" "$mark"
 done
 [ "$low" -eq 0 ] || fail "songs below the floors (loudness ${min_loudness:--}, spectrum ${min_spectrum:--}) or refused"
