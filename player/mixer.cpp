@@ -85,7 +85,7 @@ static int64_t MxmMixRun(bool is16, const uint8_t* data, int32_t last, int64_t p
 {
     if (g_blockMixers != nullptr && count >= 8) {
         if (is16) {
-            count -= g_blockMixers->blocks16(data, pos, inc, out, count, gainL, gainR);
+            count -= g_blockMixers->blocks16(data, last, pos, inc, out, count, gainL, gainR);
         } else {
             // The 8-bit blocks read from two values below each frame's own, so
             // frames on values 0 and 1 take the plain loop: a forward run's

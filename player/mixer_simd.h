@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct MxmBlockMixers {
-    // last: the highest value index the 8-bit blocks may read (the guard value).
-    // They read from two values below each frame's own.
+    // last: the highest value index the blocks may read (the guard value).
+    // The 8-bit ones read from two values below each frame's own.
     uint32_t (*blocks8)(const uint8_t* data, int32_t last, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
                         int32_t gainL, int32_t gainR);
-    uint32_t (*blocks16)(const uint8_t* data, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count, int32_t gainL,
-                         int32_t gainR);
+    uint32_t (*blocks16)(const uint8_t* data, int32_t last, int64_t& pos, int64_t inc, int32_t*& out, uint32_t count,
+                         int32_t gainL, int32_t gainR);
 };
 
 // The block loops this build and processor can run, or null when the plain

@@ -74,15 +74,23 @@ __attribute__((target("avx2"))) uint32_t MxmMixBlocks8Avx2(const uint8_t* data, 
     return blocks * 8;
 }
 
-__attribute__((target("avx2"))) uint32_t MxmMixBlocks16Avx2(const uint8_t* data, int64_t& pos, int64_t inc, int32_t*& out,
-                                                             uint32_t count, int32_t gainL, int32_t gainR)
+__attribute__((target("avx2"))) uint32_t MxmMixBlocks16Avx2(const uint8_t* data, int32_t last, int64_t& pos, int64_t inc,
+                                                             int32_t*& out, uint32_t count, int32_t gainL, int32_t gainR)
 {
+    uint32_t blocks = count / 8;
+    constexpr int64_t GRID = (int64_t{1} << 22) - 1;
+    constexpr int64_t TWO_VALUES = int64_t{2} << 32;
+    if (inc > -TWO_VALUES && inc < TWO_VALUES && (pos & GRID) == 0) {
+        MxmMixNearBlocks16Avx2(data, last, pos, inc, out, blocks, gainL, gainR);
+        pos += static_cast<int64_t>(blocks) * 8 * inc;
+        out += 16 * static_cast<size_t>(blocks);
+        return blocks * 8;
+    }
     // One 32-bit word holds values p and p + 1.
     const int* base = reinterpret_cast<const int*>(data);
     MxmLanes lanes = MxmStartLanes(pos, inc);
     __m256i gl = _mm256_set1_epi32(gainL), gr = _mm256_set1_epi32(gainR);
     __m256i lowByte = _mm256_set1_epi32(0xFF);
-    uint32_t blocks = count / 8;
     for (uint32_t i = 0; i < blocks; i++) {
         __m256i index, frac;
         MxmSplitLanes(lanes, index, frac);
