@@ -234,9 +234,11 @@ std::vector<TickCase> Cases()
         {"KeyOffEffect", Song({N(0, 49, 0, 'K', 0x02)}, 4), MIX_VOLUME, {128, 128, 0, 0}},
         {"KeyOffEffectReleases", Song({N(0, 49, 0, 'K', 0x02)}, 4, WithVolumeEnvelope(held)), KEY_ON, {1, 1, 0, 0}},
         {"NoteOff", Song({N(0, 49), Off(1)}, 2), MIX_VOLUME, {128, 128, 0, 0}},
-        // L06 on segments of 4 and 8 ticks: the second segment, tick 2, from 32 towards 0.
+        // L06 on segments of 4 and 8 ticks: the envelope moves on in the tick that
+        // sets it, so that tick shows tick 7 (the second segment's tick 3, from 32
+        // towards 0) and the next tick 8.
         {"SetEnvelopePosition", Song({N(0, 49), C(1, 0, 'L', 6)}, 2, WithVolumeEnvelope(Envelope({{0, 64}, {4, 32}, {12, 0}}))),
-         MIX_VOLUME, {128, 112, 48, 40}},
+         MIX_VOLUME, {128, 112, 40, 32}},
         // P: the high nibble slides left, the low nibble right.
         {"PanningSlide", Song({N(0, 49, 0, 'P', 0x20), C(1, 0, 'P', 0x03)}, 3), PAN, {128, 126, 124, 124, 127, 130}},
         // R12: volume down by 1 at each restart, interval 2; the player restarts
