@@ -98,7 +98,7 @@ const Refusal REFUSALS[] = {
     { "HeaderSizePastEnd", [](auto& b, auto&) { Put32(b, 60, 0xFFFFFFF0); }, "header size 4294967280 runs past the end of the file" },
     { "SongLengthZero",    [](auto& b, auto&) { Put16(b, 64, 0); }, "song length 0: the order list is empty" },
     { "SongLength300",     [](auto& b, auto&) { Put16(b, 64, 300); }, "song length 300, more than the 256 orders XM has" },
-    { "SongLengthPastHeader", [](auto& b, auto&) { Put32(b, 60, 21); }, "song length 2, but the header of 21 bytes holds 1 orders" },
+    { "SongLengthPastHeader", [](auto& b, auto&) { Put32(b, 60, 21); }, "song length 2, but the header of 21 bytes has room for 1" },
     { "ChannelsZero",      [](auto& b, auto&) { Put16(b, 68, 0); }, "channel count 0" },
     // Huge counts run into the next structure and then off the file's end.
     { "PatternCountHuge",  [](auto& b, auto&) { Put16(b, 70, 65535); }, "pattern *" },

@@ -75,7 +75,7 @@ bool ReadHeader(Reader& r, XmSong& song, uint64_t& next)
     if (song.songLength > XM_MAX_ORDERS)
         return r.Fail("song length %u, more than the 256 orders XM has", song.songLength);
     if (song.songLength > headerSize - XM_HEADER_FIELDS)
-        return r.Fail("song length %u, but the header of %u bytes holds %u orders", song.songLength, headerSize,
+        return r.Fail("song length %u, but the header of %u bytes has room for %u", song.songLength, headerSize,
                       headerSize - static_cast<uint32_t>(XM_HEADER_FIELDS));
     if (song.channels == 0) return r.Fail("channel count 0");
     std::memcpy(song.orders, r.data + XM_HEADER_SIZE_AT + XM_HEADER_FIELDS, song.songLength);
