@@ -231,6 +231,10 @@ const Loss LOSSES[] = {
       { "1 instrument: volume envelope points out of tick order, spaced 1 tick apart",
         "1 instrument: volume envelope values above 64 held at 64",
         "1 instrument: volume envelope loop beyond the last point, dropped" } },
+    { "PitchBelowRange", [](XmWriterSong& s) {
+          s.instruments[0].samples[0].relativeNote = -128;
+          s.instruments[0].samples[0].finetune = -100; },
+      { "1 instrument: sample pitches more than 128 semitones down held at 128" } },
     { "EnvelopeLoopOnTwelfthPoint", [](XmWriterSong& s) {
           XmWriterEnvelope& e = s.instruments[0].panEnv;
           for (uint16_t i = 0; i < 12; i++) e.points.emplace_back(i * 3, i % 2 ? 0 : 64);

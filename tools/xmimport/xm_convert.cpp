@@ -234,8 +234,12 @@ WriterSample ConvertSample(XmSample& xm, uint32_t instrument, Losses& losses)
     sample.volume = std::min(xm.volume, MAX_VOLUME);
     if (xm.volume > MAX_VOLUME) losses.Add("sample volumes above 64 held at 64", "instrument", instrument);
     sample.panning = xm.panning;
-    // XM's fine-tune is in 1/128 semitone, the module's pitch in 1/256.
-    sample.relativePitch = static_cast<int16_t>(xm.relativeNote * 256 + xm.finetune * 2);
+    // XM's fine-tune is in 1/128 semitone, the module's pitch in 1/256; the
+    // lowest relative note with a negative fine-tune passes the 16 bits.
+    const int32_t pitch = xm.relativeNote * 256 + xm.finetune * 2;
+    sample.relativePitch = static_cast<int16_t>(std::clamp<int32_t>(pitch, INT16_MIN, INT16_MAX));
+    if (pitch != sample.relativePitch)
+        losses.Add("sample pitches more than 128 semitones down held at 128", "instrument", instrument);
     return sample;
 }
 
