@@ -119,8 +119,11 @@ WriterPattern ConvertPattern(const XmSong& song, uint32_t number, Losses& losses
             cell.note = 0;
         }
         cell.instrument = c.instrument;
-        if (c.instrument > XM_MAX_INSTRUMENTS && c.instrument <= song.instrumentCount)
+        if (c.instrument > XM_MAX_INSTRUMENTS && c.instrument <= song.instrumentCount) {
             losses.Add("instruments above 128 are dropped, and so are their notes", "pattern", number);
+            cell.instrument = 0;
+            if (cell.note != XM_KEY_OFF) cell.note = 0;
+        }
         const XmMappedCode volume = XmMapVolume(c.volume);
         if (volume.kept) cell.volume = volume.code;
         if (volume.loss) losses.Add(std::string(volume.loss) + (volume.kept ? "" : ", dropped"), "pattern", number);
