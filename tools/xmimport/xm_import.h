@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// True when the bytes begin as an XM file does ("Extended Module: ").
+// True when the bytes begin as an XM file does ("Extended Module: ", or with
+// the small "m" some trackers write).
 bool XmIsXm(const uint8_t* data, size_t size);
 
 // Converts an XM file into MXM module bytes that pass MxmValidate. `losses`
