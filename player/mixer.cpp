@@ -131,6 +131,9 @@ static void MxmMixEdgeFrame(const Channel& ch, int64_t pos, int32_t last, int32_
 
 static int64_t MxmMixSegment(const Channel& ch, int64_t pos, int64_t inc, int32_t* out, uint32_t count)
 {
+    // Both gains are 0 and every frame would add 0: a voice faded out while its
+    // loop plays on only moves its position.
+    if (ch.mixVolume == 0) return pos + static_cast<int64_t>(count) * inc;
     int32_t gainL = ch.mixVolume * (255 - ch.mixPan);
     int32_t gainR = ch.mixVolume * ch.mixPan;
     bool is16 = (ch.sampleFlags & SAMPLE_16BIT) != 0;

@@ -228,6 +228,47 @@ TEST(Mixer, ASampleEndingMidChunkLeavesTheOtherVoices)
     EXPECT_EQ(shortVoice.active, 0);
 }
 
+// A voice at volume 0 adds nothing, but its position, direction, boundaries
+// and end go on exactly as they would at full volume: the note may be heard
+// again (a volume slide up) from where it has got to.
+TEST(Mixer, ASilentVoiceMovesOnAsAHeardOneDoes)
+{
+    const Voice voices[] = {
+        // Ends mid-chunk.
+        {.flags = SAMPLE_16BIT, .sampleEnd = 60, .step = 1500, .posInt = 3},
+        // A forward loop shorter than a step, and an 8-bit one.
+        {.flags = SAMPLE_16BIT | SAMPLE_LOOP, .sampleEnd = 9, .loopStart = 8, .step = 3000, .posInt = 2, .posFrac = 300},
+        {.flags = SAMPLE_LOOP, .sampleEnd = 50, .loopStart = 10, .step = 1900, .posInt = 5},
+        // Ping-pong from the start of the sample, turning at both ends, and backwards.
+        {.flags = SAMPLE_PINGPONG, .sampleEnd = 37, .loopStart = 0, .step = 2200, .posInt = 30, .posFrac = 77},
+        {.flags = SAMPLE_16BIT | SAMPLE_PINGPONG | SAMPLE_BACKWARD, .sampleEnd = 4, .loopStart = 41, .step = 900,
+         .posInt = 20},
+    };
+    // Each rig is the player while it mixes, so one voice is mixed at a time.
+    auto mixed = [](Voice v, std::vector<int32_t>* left) {
+        MixRig rig;
+        Channel& ch = rig.Set(0, rig.Samples16(Ramp(60)), v);
+        std::vector<int32_t> out = rig.Left(300);
+        if (left != nullptr) *left = out;
+        return ch;
+    };
+    for (const Voice& v : voices) {
+        SCOPED_TRACE(testing::Message() << "flags " << int(v.flags) << " step " << v.step);
+        const Channel a = mixed(v, nullptr);
+        Voice quiet = v;
+        quiet.volume = 0;
+        std::vector<int32_t> left;
+        const Channel b = mixed(quiet, &left);
+        EXPECT_EQ(left, std::vector<int32_t>(300, 0));
+        EXPECT_EQ(b.active, a.active);
+        EXPECT_EQ(b.posInt, a.posInt);
+        EXPECT_EQ(b.posFrac, a.posFrac);
+        EXPECT_EQ(b.sampleFlags, a.sampleFlags);
+        EXPECT_EQ(b.sampleEnd, a.sampleEnd);
+        EXPECT_EQ(b.loopStart, a.loopStart);
+    }
+}
+
 TEST(Mixer, UnusualVoicesNeitherSpinNorReadOutsideTheSample)
 {
     // A zero step holds the voice on its value for the whole chunk.
