@@ -292,8 +292,7 @@ std::vector<TickCase> Cases()
          {128, 64, 0, 64, 128, 64, 0, 64, 128, 64}},
         {"VolumeEnvelopeOnePointLoop", Song({N(0, 49)}, 10, WithVolumeEnvelope(onePointLoop)), MIX_VOLUME,
          {128, 112, 96, 80, 64, 64, 64, 64, 64, 64}},
-        // The player moves the centre by (value - 32) / 32 of its distance to the
-        // nearer edge, 127, where XM takes 128 (160, 192, 224).
+        // The centre moves by (value - 32) / 32 of its distance to the nearer edge, 127.
         {"PanningEnvelope", Song({N(0, 49)}, 6, panned), MIX_PAN, {128, 159, 191, 223, 255, 255}},
         {"PanningEnvelopeSustain", Song({N(0, 49), Off(1)}, 6, pannedSustain), MIX_PAN,
          {128, 159, 191, 223, 255, 255,  // up to the sustain point and held there
