@@ -8,10 +8,13 @@
 //             tilt of the spectrum, which any two songs share.
 // Two players whose ticks differ by a fraction of a frame drift apart by tens
 // of milliseconds a minute, which alone lowers both figures on a long song. So
-// it also finds, for every 5 s stretch, the shift of B within 200 ms that best
-// matches A's loudness in 10 ms steps, and gives both figures again with B
-// shifted that way ("realigned"), and the shift of the last stretch ("drift",
-// positive when B is late).
+// it also follows the shift of B that best matches A's loudness (10 ms
+// windows, shifts in 1 ms steps up to 200 ms) stretch by stretch of 5 s, and
+// gives both figures again with B shifted that way ("realigned"), and the
+// shift of the last stretch ("drift", positive when B is late). Drift is slow,
+// so each stretch looks only 30 ms either side of the shift before it and
+// moves only for a clearly better and good match: a stretch of even loudness
+// would otherwise pick any shift.
 // Prints "seconds S loudness L spectrum P drift_ms D realigned_loudness L2
 // realigned_spectrum P2"; every failure is one line on stderr and exit code 1.
 #include <sys/stat.h>
@@ -38,8 +41,12 @@ constexpr double HIGH_HZ = 16000.0;
 // faint tail in the other does not weigh more than the music.
 constexpr double FLOOR_DB = -80.0;
 constexpr double STRETCH_S = 5.0;
-constexpr double SHIFT_STEP_S = 0.010;
-constexpr int MAX_SHIFT_STEPS = 20;
+constexpr double ENVELOPE_WINDOW_S = 0.010;
+constexpr double SHIFT_STEP_S = 0.001;
+constexpr long MAX_SHIFT_STEPS = 200;
+constexpr long STRETCH_SHIFT_STEPS = 30;
+constexpr double BETTER_MATCH = 0.02;
+constexpr double GOOD_MATCH = 0.8;
 // Larger than ten minutes of 16-bit stereo at 48 kHz.
 constexpr off_t MAX_WAV_BYTES = 256 << 20;
 
@@ -121,9 +128,9 @@ double Pearson(const std::vector<double>& a, const std::vector<double>& b)
 
 double Db(double power) { return std::max(FLOOR_DB, 10 * std::log10(power + 1e-30)); }
 
-std::vector<double> Loudness(const Audio& audio, size_t frames, double windowSeconds = LOUDNESS_WINDOW_S)
+std::vector<double> Loudness(const Audio& audio, size_t frames)
 {
-    const size_t window = static_cast<size_t>(audio.rate * windowSeconds);
+    const size_t window = static_cast<size_t>(audio.rate * LOUDNESS_WINDOW_S);
     std::vector<double> db;
     for (size_t start = 0; start + window <= frames; start += window) {
         double sum = 0;
@@ -189,43 +196,64 @@ std::vector<double> Spectrum(const Audio& audio, size_t frames)
     return out;
 }
 
+// Running sums of the squared values, so that any window's level costs two
+// look-ups.
+std::vector<double> SquareSums(const Audio& audio)
+{
+    std::vector<double> sums(audio.mono.size() + 1, 0.0);
+    for (size_t i = 0; i < audio.mono.size(); i++) sums[i + 1] = sums[i] + double{audio.mono[i]} * audio.mono[i];
+    return sums;
+}
+
 // B with each 5 s stretch moved by the shift that best matches A's loudness
 // there; frames shifted in from outside B are silence. `drift` gets the last
 // stretch's shift in frames.
 Audio Realign(const Audio& a, const Audio& b, size_t frames, long& drift)
 {
-    const std::vector<double> ea = Loudness(a, frames, SHIFT_STEP_S);
-    const std::vector<double> eb = Loudness(b, b.mono.size(), SHIFT_STEP_S);
-    const size_t steps = static_cast<size_t>(STRETCH_S / SHIFT_STEP_S);
-    const size_t step = static_cast<size_t>(a.rate * SHIFT_STEP_S);
+    const std::vector<double> sa = SquareSums(a), sb = SquareSums(b);
+    const long window = static_cast<long>(a.rate * ENVELOPE_WINDOW_S);
+    const long stepFrames = static_cast<long>(a.rate * SHIFT_STEP_S);
+    const long stretch = static_cast<long>(a.rate * STRETCH_S);
+    const long total = static_cast<long>(frames);
+    const long bSize = static_cast<long>(b.mono.size());
+    auto level = [&](const std::vector<double>& sums, long start) {
+        return Db((sums[start + window] - sums[start]) / window);
+    };
     Audio out;
     out.rate = b.rate;
     out.mono.assign(frames, 0.0f);
     drift = 0;
-    for (size_t first = 0; first < ea.size(); first += steps) {
-        const size_t n = std::min(steps, ea.size() - first);
+    long shift = 0;  // in steps
+    std::vector<double> x, y;
+    for (long first = 0; first < total; first += stretch) {
+        const long end = std::min(total, first + stretch);
+        const long previous = shift;
+        double atPrevious = -2;
         double best = -2;
-        long bestShift = 0;
-        for (long shift = -MAX_SHIFT_STEPS; shift <= MAX_SHIFT_STEPS; shift++) {
-            // Only the part of the stretch that B covers at this shift counts.
-            const long from = static_cast<long>(first) + shift;
-            const size_t skip = from < 0 ? static_cast<size_t>(-from) : 0;
-            const long bEnd = std::min<long>(from + static_cast<long>(n), static_cast<long>(eb.size()));
-            if (bEnd - from - static_cast<long>(skip) < static_cast<long>(n) / 2) continue;
-            const size_t used = static_cast<size_t>(bEnd - from) - skip;
-            const double c = Pearson(std::vector<double>(ea.begin() + first + skip, ea.begin() + first + skip + used),
-                                     std::vector<double>(eb.begin() + from + skip, eb.begin() + from + skip + used));
-            // Ties keep the smaller shift, so that silence does not wander.
-            if (c > best + 1e-9 || (c >= best - 1e-9 && std::labs(shift) < std::labs(bestShift))) {
+        for (long candidate = std::max(-MAX_SHIFT_STEPS, previous - STRETCH_SHIFT_STEPS);
+             candidate <= std::min(MAX_SHIFT_STEPS, previous + STRETCH_SHIFT_STEPS); candidate++) {
+            // Only the windows that B covers at this shift count.
+            x.clear();
+            y.clear();
+            for (long start = first; start + window <= end; start += window) {
+                const long from = start + candidate * stepFrames;
+                if (from < 0 || from + window > bSize) continue;
+                x.push_back(level(sa, start));
+                y.push_back(level(sb, from));
+            }
+            if (x.size() * window * 2 < static_cast<size_t>(end - first)) continue;
+            const double c = Pearson(x, y);
+            if (candidate == previous) atPrevious = c;
+            if (c > best) {
                 best = c;
-                bestShift = shift;
+                shift = candidate;
             }
         }
-        if (n == steps) drift = bestShift * static_cast<long>(step);
-        const size_t end = first + steps < ea.size() ? (first + steps) * step : frames;
-        for (size_t i = first * step; i < end; i++) {
-            const long src = static_cast<long>(i) + bestShift * static_cast<long>(step);
-            if (src >= 0 && static_cast<size_t>(src) < b.mono.size()) out.mono[i] = b.mono[src];
+        if (best < atPrevious + BETTER_MATCH || best < GOOD_MATCH) shift = previous;
+        if (end - first == stretch) drift = shift * stepFrames;
+        for (long i = first; i < end; i++) {
+            const long from = i + shift * stepFrames;
+            if (from >= 0 && from < bSize) out.mono[i] = b.mono[from];
         }
     }
     return out;
