@@ -12,10 +12,11 @@ namespace {
 
 constexpr uint8_t XM_EFFECT_VIBRATO = 0x04;
 constexpr uint8_t XM_EFFECT_E = 0x0E;
-constexpr uint8_t XM_EFFECT_P = 0x19;
+constexpr uint8_t XM_EFFECT_L = 0x15;
 constexpr uint8_t XM_VOLUME_VIBRATO_SPEED = 0xA0;
 constexpr uint8_t MAX_NIBBLE = 15;
 constexpr char VIBRATO_SPEED_LOSS[] = "vibrato speeds above 7 held at 15, the player's vibrato running at half XM's rate";
+constexpr char ENVELOPE_POSITION_LOSS[] = "effect L with parameter 255 sets the envelope one tick early";
 constexpr uint8_t XM_EFFECT_X = 0x21;
 constexpr uint8_t MXM_SUBCOMMAND_BASE = 0x24;
 
@@ -127,11 +128,11 @@ uint8_t VibratoSpeed(uint8_t speed, const char*& loss)
     return static_cast<uint8_t>(2 * speed > MAX_NIBBLE ? MAX_NIBBLE : 2 * speed);
 }
 
-// XM's Pxy slides right by x, else left by y; the player's slides left by its
-// high nibble, else right by its low one.
-uint8_t PanningSlide(uint8_t param)
+// One tick on, held to the byte.
+uint8_t EnvelopePosition(uint8_t tick, const char*& loss)
 {
-    return (param >> 4) != 0 ? static_cast<uint8_t>(param >> 4) : static_cast<uint8_t>(param << 4);
+    if (tick == UINT8_MAX) loss = ENVELOPE_POSITION_LOSS;
+    return tick == UINT8_MAX ? tick : static_cast<uint8_t>(tick + 1);
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ XmMappedCode XmMapEffect(uint8_t effect, uint8_t param)
     const char* loss = nullptr;
     if (effect == XM_EFFECT_VIBRATO)
         param = static_cast<uint8_t>(VibratoSpeed(param >> 4, loss) << 4 | (param & 0x0F));
-    if (effect == XM_EFFECT_P) param = PanningSlide(param);
+    if (effect == XM_EFFECT_L) param = EnvelopePosition(param, loss);
     return {true, effect, param, loss};
 }
 
