@@ -288,6 +288,7 @@ int main(int argc, char** argv)
     std::printf("seconds %.2f loudness %.4f spectrum %.4f drift_ms %.0f realigned_loudness %.4f "
                 "realigned_spectrum %.4f\n",
                 double(frames) / a.rate, Pearson(la, Loudness(b, frames)), Pearson(sa, Spectrum(b, frames)),
-                drift * 1000.0 / a.rate, Pearson(la, Loudness(shifted, frames)), Pearson(sa, Spectrum(shifted, frames)));
+                drift * 1000.0 / a.rate, Pearson(la, Loudness(shifted, frames)),
+                Pearson(sa, Spectrum(shifted, frames)));
     return 0;
 }

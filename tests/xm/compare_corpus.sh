@@ -80,8 +80,8 @@ for song in "${songs[@]}"; do
     continue
   fi
   losses=$(grep -c . "$work/losses" || true)
-  read -r _ secs _ loud _ spec _ drift _ loud_re _ spec_re < <("$compare" "$work/ref.wav" "$work/our.wav" 2>"$work/err") ||
-    fail "$(cat "$work/err")"
+  read -r _ secs _ loud _ spec _ drift _ loud_re _ spec_re \
+    < <("$compare" "$work/ref.wav" "$work/our.wav" 2>"$work/err") || fail "$(cat "$work/err")"
   mark=""
   if { [ -n "$min_loudness" ] && awk "BEGIN{exit !($loud < $min_loudness)}"; } ||
      { [ -n "$min_spectrum" ] && awk "BEGIN{exit !($spec < $min_spectrum)}"; }; then
