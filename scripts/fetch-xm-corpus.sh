@@ -52,7 +52,7 @@ unpack() {
   mkdir -p "$work/$pkg"
   if ! (cd "$work/$pkg" && apt-get download -qq "$pkg=$version" >"$work/$pkg.log" 2>&1) &&
      ! (cd "$work/$pkg" && apt-get download -qq "$pkg" >"$work/$pkg.log" 2>&1); then
-    fail "apt-get download $pkg failed: $(grep -m1 -E '^E:' "$work/$pkg.log" || tail -n1 "$work/$pkg.log")"
+    fail "apt-get download $pkg failed (are the package lists up to date? apt-get update): $(grep -m1 -E '^E:' "$work/$pkg.log" || tail -n1 "$work/$pkg.log")"
   fi
   local deb
   deb=$(ls "$work/$pkg"/*.deb 2>/dev/null | head -n1)
