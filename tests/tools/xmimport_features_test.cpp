@@ -204,6 +204,9 @@ std::vector<TickCase> Cases()
         // depth 4 swings by 2 x the sine table; the player's vibrato raises the
         // period first.
         {"Vibrato", Song({N(0, 49, 0, '4', 0x44)}, 5), CUR_PERIOD, {0, 0, 48, 90, 118}},
+        // E41 picks the ramp: at depth 15 the period climbs by 60 a tick (16 steps of the wave).
+        {"VibratoRampWaveform", Song({C(0, 0, 'E', 0x41), N(1, 49, 0, '4', 0x4F)}, 4), CUR_PERIOD,
+         {0, 0, 0, 0, 0, 0, 60, 120}},
         {"VibratoVolumeSlide", Song({N(0, 49, 0, '4', 0x44), C(1, 0, '6', 0x01)}, 5), VOLUME,
          {64, 64, 64, 64, 64, 64, 63, 62, 61, 60}},
         // Volume 32 swung by a quarter of the sine table, 16 steps a tick.
