@@ -56,8 +56,8 @@ trap 'exit 143' TERM
 
 rate=44100
 low=0
-format='%-34s %7s %9s %9s %8s %9s %9s %6s%s\n'
-printf "$format" song seconds loudness spectrum drift_ms loud_re spec_re losses ""
+format='%-34s %7s %9s %9s %8s %9s %11s %6s%s\n'
+printf "$format" song seconds loudness spectrum drift_ms loud_re spectrum_re losses ""
 # refused NAME WHO FILE: a row for a song that a player would not render.
 refused() {
   printf "$format" "$1" - - - - - - - "  $2 refused: $(tail -n1 "$3")"
@@ -80,14 +80,14 @@ for song in "${songs[@]}"; do
     continue
   fi
   losses=$(grep -c . "$work/losses" || true)
-  read -r _ secs _ loud _ spec _ drift _ loud_re _ spec_re \
+  read -r _ secs _ loud _ spectrum _ drift _ loud_re _ spectrum_re \
     < <("$compare" "$work/ref.wav" "$work/our.wav" 2>"$work/err") || fail "$(cat "$work/err")"
   mark=""
   if { [ -n "$min_loudness" ] && awk "BEGIN{exit !($loud < $min_loudness)}"; } ||
-     { [ -n "$min_spectrum" ] && awk "BEGIN{exit !($spec < $min_spectrum)}"; }; then
+     { [ -n "$min_spectrum" ] && awk "BEGIN{exit !($spectrum < $min_spectrum)}"; }; then
     mark="  LOW"
     low=1
   fi
-  printf "$format" "$name" "$secs" "$loud" "$spec" "$drift" "$loud_re" "$spec_re" "$losses" "$mark"
+  printf "$format" "$name" "$secs" "$loud" "$spectrum" "$drift" "$loud_re" "$spectrum_re" "$losses" "$mark"
 done
 [ "$low" -eq 0 ] || fail "songs below the floors (loudness ${min_loudness:--}, spectrum ${min_spectrum:--}) or refused"
