@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "player/x86/avx2.h"
+#include "player/x86/avx2_pairs.h"
 
 // As in the 8-bit loop: every position lies on a grid of 1/1024 value and is
 // counted in 1/1024 from base, the block's lowest value, r = 1024 x rel + k.
@@ -14,27 +15,15 @@
 __attribute__((target("avx2"))) void MxmMixNearBlocks16Avx2(const uint8_t* data, int32_t last, int64_t pos, int64_t inc,
                                                              int32_t* out, uint32_t blocks, int32_t gainL, int32_t gainR)
 {
-    const int32_t s = static_cast<int32_t>(inc >> 22);
-    const int32_t below = s < 0 ? 7 * s : 0;
-    int64_t low = (pos >> 22) + below;
-    const __m256i offsets =
-        _mm256_sub_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), _mm256_set1_epi32(s)),
-                         _mm256_set1_epi32(below));
+    const MxmNearRun run = MxmStartNearRun(pos, inc);
+    const int32_t s = run.s;
+    int64_t low = run.low;
+    const __m256i offsets = run.offsets;
     const __m256i fracMask = _mm256_set1_epi32(1023);
     const __m256i unit = _mm256_set1_epi32(1024);
     // v = floor((a (1024 - k) + b k) / 1024) is a + ((b - a) f >> 16) exactly,
     // with f = 64k; |a| x 1024 stays far inside 32 bits.
-    // (v x gain) >> 16: v x g is v x (g >> 1) + v x (g - (g >> 1)), two products
-    // that each fit 16 bits, a multiply-add of the pair (v, v); left and right
-    // alternate, as in the output.
-    const __m256i gains = _mm256_setr_epi32(gainL >> 1 | (gainL - (gainL >> 1)) << 16, gainR >> 1 | (gainR - (gainR >> 1)) << 16,
-                                            gainL >> 1 | (gainL - (gainL >> 1)) << 16, gainR >> 1 | (gainR - (gainR >> 1)) << 16,
-                                            gainL >> 1 | (gainL - (gainL >> 1)) << 16, gainR >> 1 | (gainR - (gainR >> 1)) << 16,
-                                            gainL >> 1 | (gainL - (gainL >> 1)) << 16, gainR >> 1 | (gainR - (gainR >> 1)) << 16);
-    const __m256i firstTwo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
-                                              0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i lastTwo = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
-                                             8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const MxmPairGains gains = MxmMakePairGains(gainL, gainR);
     for (uint32_t i = 0; i < blocks; i++) {
         const int64_t base = low >> 10;
         const uint8_t* values = data + 2 * base;
@@ -58,11 +47,7 @@ __attribute__((target("avx2"))) void MxmMixNearBlocks16Avx2(const uint8_t* data,
         // The weights (1024 - k, k) as one dword: 65536 k - k + 1024.
         const __m256i weights = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(k, 16), k), unit);
         const __m256i v = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 10);
-        __m256i* o = reinterpret_cast<__m256i*>(out);
-        const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, firstTwo), gains), 16);
-        const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, lastTwo), gains), 16);
-        _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), first));
-        _mm256_storeu_si256(o + 1, _mm256_add_epi32(_mm256_loadu_si256(o + 1), second));
+        MxmAddPairs<16>(out, v, gains);
         low += 8 * s;
         out += 16;
     }

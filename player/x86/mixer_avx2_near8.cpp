@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "player/x86/avx2.h"
+#include "player/x86/avx2_pairs.h"
 
 // Every position lies on a grid of 1/1024 value, so within a block of eight
 // frames it is counted in 1/1024 from base, the block's lowest value: r = 1024
@@ -16,14 +17,10 @@
 __attribute__((target("avx2"))) void MxmMixNearBlocks8Avx2(const uint8_t* data, int32_t last, int64_t pos, int64_t inc,
                                                             int32_t* out, uint32_t blocks, int32_t gainL, int32_t gainR)
 {
-    const int32_t s = static_cast<int32_t>(inc >> 22);
-    // The block's lowest position: its first frame forwards, its last backwards.
-    // 64 bits, as the position after the last block may pass 2^31 / 1024 values.
-    const int32_t below = s < 0 ? 7 * s : 0;
-    int64_t low = (pos >> 22) + below;
-    const __m256i offsets =
-        _mm256_sub_epi32(_mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7), _mm256_set1_epi32(s)),
-                         _mm256_set1_epi32(below));
+    const MxmNearRun run = MxmStartNearRun(pos, inc);
+    const int32_t s = run.s;
+    int64_t low = run.low;
+    const __m256i offsets = run.offsets;
     // With lo = the block's lowest position less 1024 x base (0..1023), a frame
     // at offset o has rel = (o >> 10) + carry and k = lo + (o & 1023) - 1024 x
     // carry, where carry is 1 when lo + (o & 1023) reaches 1024. Everything but
@@ -44,20 +41,8 @@ __attribute__((target("avx2"))) void MxmMixNearBlocks8Avx2(const uint8_t* data, 
     const __m256i weightSpread = _mm256_set1_epi32(0xFFFF);
     const __m256i weightBase = _mm256_add_epi32(_mm256_mullo_epi32(offsetFracs, weightSpread), _mm256_set1_epi32(1024));
     const __m256i weightCarry = _mm256_set1_epi32(1024 * 0xFFFF);
-    // (v x gain) >> 16 with the 8-bit gain's factor 256 taken out is (v x g) >> 8,
-    // and v x g is v x (g >> 1) + v x (g - (g >> 1)), two products that each fit
-    // 16 bits: a multiply-add of the pair (v, v) with (g >> 1, g - (g >> 1)).
-    // Left and right alternate, as in the output.
-    const int32_t gl = gainL >> 8, gr = gainR >> 8;
-    const __m256i gains = _mm256_setr_epi32(gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16,
-                                            gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16,
-                                            gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16,
-                                            gl >> 1 | (gl - (gl >> 1)) << 16, gr >> 1 | (gr - (gr >> 1)) << 16);
-    // (v, v) of the lane's first two frames, each twice, and of its last two.
-    const __m256i firstTwo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
-                                              0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i lastTwo = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
-                                             8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    // (v x gain) >> 16 with the 8-bit gain's factor 256 taken out is (v x g) >> 8.
+    const MxmPairGains gains = MxmMakePairGains(gainL >> 8, gainR >> 8);
     for (uint32_t i = 0; i < blocks; i++) {
         const int64_t base = low >> 10;
         const int32_t lo = static_cast<int32_t>(low & 1023);
@@ -78,11 +63,7 @@ __attribute__((target("avx2"))) void MxmMixNearBlocks8Avx2(const uint8_t* data, 
                                                  _mm256_and_si256(carry, weightCarry));
         // The pairs carry the factor 256 of their bytes' place: 256 x 1024 = 2^18.
         const __m256i v = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 18);
-        __m256i* o = reinterpret_cast<__m256i*>(out);
-        const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, firstTwo), gains), 8);
-        const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, lastTwo), gains), 8);
-        _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), first));
-        _mm256_storeu_si256(o + 1, _mm256_add_epi32(_mm256_loadu_si256(o + 1), second));
+        MxmAddPairs<8>(out, v, gains);
         low += 8 * s;
         out += 16;
     }
