@@ -3,7 +3,17 @@
 // linking the sound device. Sound thread, or any thread of a tool.
 #include <cstring>
 
+#include "sound/convert_simd.h"
 #include "sound/sound.h"
+
+// Read by the converting thread; set at load time, and by tests between conversions.
+static SndClampBlocks g_clampBlocks = SndSimdClampBlocks();
+
+bool SndUseSimdConvert(bool on)
+{
+    g_clampBlocks = on ? SndSimdClampBlocks() : nullptr;
+    return g_clampBlocks != nullptr;
+}
 
 static int16_t SndClamp(int32_t v)
 {
@@ -16,7 +26,7 @@ void SndConvert(const int32_t* mix, void* region, DWORD bytes)
 {
     int16_t* out = static_cast<int16_t*>(region);
     const DWORD count = bytes / 2;
-    DWORD i = 0;
+    DWORD i = g_clampBlocks != nullptr ? g_clampBlocks(mix, out, count) : 0;
     // Blocks of a fixed size, gathered in a local array, are what the compiler
     // turns into vector instructions at the build's level of optimisation: the
     // loop has a known count and cannot write into what it reads.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <vector>
 #include <string>
 
 #include "backend.h"
 #include "scripted_sound.h"
+#include "sound/convert_simd.h"
 #include "sound/sound.h"
 #include "testkit/tone_module.h"
 
@@ -137,15 +139,35 @@ TEST_F(SoundCycle, RingThatStaysLostEndsTheCycleAfterBoundedRetries)
     EXPECT_EQ(g_sound.writePos, 0u);
 }
 
-TEST(SoundConvert, ClampsToTheOutputRange)
+// The plain loop alone, and the block loop of eight values where the
+// processor offers one (the values after the last whole block take the plain
+// loop there too).
+class SoundConvertPath : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (SndUseSimdConvert(GetParam()) != GetParam()) GTEST_SKIP() << "this processor has no block loop";
+    }
+    void TearDown() override { SndUseSimdConvert(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, SoundConvertPath, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Blocks" : "Plain"; });
+
+TEST_P(SoundConvertPath, ClampsToTheOutputRange)
 {
-    const int32_t mix[] = {40000, 32767, -32768, -40000, 1000, 0, -1, 32500, -32501};
-    const int16_t expected[] = {32500, 32500, -32500, -32500, 1000, 0, -1, 32500, -32500};
-    int16_t out[10];
+    const int32_t mix[] = {40000, 32767, -32768, -40000, 1000, 0, -1, 32500,  //
+                           // Beyond 16 bits, where a saturating step comes first.
+                           INT32_MAX, INT32_MIN, 65536, -65537, 32501, -32500, 12345, -32501,  //
+                           -32501};
+    const int16_t expected[] = {32500, 32500, -32500, -32500, 1000, 0, -1, 32500,  //
+                                32500, -32500, 32500, -32500, 32500, -32500, 12345, -32500,  //
+                                -32500};
+    int16_t out[18];
     std::fill(std::begin(out), std::end(out), int16_t{0x5555});
     SndConvert(mix, out, sizeof expected);
     EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), out));
-    EXPECT_EQ(out[9], 0x5555);
+    EXPECT_EQ(out[17], 0x5555);
     SndConvert(mix, out, 0);  // an empty region is left alone
     EXPECT_EQ(out[0], 32500);
 }
