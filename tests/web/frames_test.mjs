@@ -20,8 +20,12 @@ try {
       const name = `scene${scene}_${frames}.png`;
       const reference = path.join(cache, name);
       if (!fs.existsSync(reference)) {
-        execFileSync(talusFrame, ['--scene', String(scene), '--frames', String(frames), '--out', reference],
+        // The cache is shared with the native WebGL-layer tests, which may be
+        // reading it now: the frame appears under its name only when whole.
+        const partial = `${reference}.${process.pid}.part`;
+        execFileSync(talusFrame, ['--scene', String(scene), '--frames', String(frames), '--out', partial],
                      { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', GALLIUM_DRIVER: 'llvmpipe' } });
+        fs.renameSync(partial, reference);
       }
       const errors = [];
       const page = await openPage(browser, errors);
