@@ -1,6 +1,6 @@
 // The samples as the player reads them after the load: they start and end
 // without a click, loop without a step or a kink, carry no offset, and every
-// pitched instrument is in tune with the bass in the register its notes assume.
+// pitched instrument's loop holds a C in the octave its part assumes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,33 +109,33 @@ TEST(SongSamples, LoopsTurnWithoutAStep)
     }
 }
 
-TEST(SongSamples, PitchedInstrumentsAreInTuneWithTheBass)
+TEST(SongSamples, PitchedInstrumentsHoldACInTheirLoops)
 {
-    // Semitones above the bass's note 49 (C-2) that each instrument's note 49 sounds.
+    // Octaves from C-4 (261.63 Hz) that each instrument's note 49 sounds, at the
+    // rate its relative pitch gives, before the player rounds its steps down. The
+    // loops lean up to 16 cents sharp where that rounding pulls the played notes
+    // flat; what is heard is checked on the player's output by the tuning test.
     const struct {
         uint32_t instrument;
-        int semitones;
+        int octaves;
     } PITCHED[] = {
-        {1, 24},   // lead: C-4
-        {4, 0},    // bass: C-2
-        {5, 12},   // pad: C-3
-        {7, 12},   // strings low: C-3
-        {8, 12},   // voices: C-3
-        {9, 12},   // strings mid: C-3
-        {10, 24},  // strings high: C-4
-        {11, 31},  // pluck: G-4, a fifth above the written note
+        {1, 0},   // lead
+        {5, -1},  // pad
+        {7, 0},   // strings
+        {8, -2},  // bass
+        {9, 1},   // strings, bright
+        {10, 1},  // strings, high
+        {11, 2},  // bell
     };
     std::vector<Sample> samples = Samples();
-    // Note 49 plays 2^(relativePitch / 3072) values per unit time; the bass's loop
-    // holds two periods of 192 values.
-    double bass = std::exp2(2320 / 3072.0) / 192.0;
-    for (auto [instrument, semitones] : PITCHED) {
+    for (auto [instrument, octaves] : PITCHED) {
         SCOPED_TRACE("instrument " + std::to_string(instrument));
         const Sample& s = samples[instrument - 1];
         double period = Period(Cycle(s));
         ASSERT_GT(period, 0);
-        double frequency = std::exp2(s.relativePitch / 3072.0) / period;
-        double cents = 1200 * std::log2(frequency / bass) - 100 * semitones;
-        EXPECT_LT(std::fabs(cents), 12.0) << "period " << period << ", " << cents << " cents";
+        double frequency = 8363.0 * std::exp2(s.relativePitch / 3072.0) / period;
+        double cents = 1200 * std::log2(frequency / 261.6256) - 1200 * octaves;
+        EXPECT_GT(cents, -5.0) << "period " << period;
+        EXPECT_LT(cents, 20.0) << "period " << period;
     }
 }

@@ -22,9 +22,10 @@ const struct {
     int octaves;
     std::vector<uint8_t> notes;
 } TUNING[] = {
-    {"lead", 1, 0, {58, 64, 75}},        {"pad", 5, -1, {56, 60, 66}},     {"strings", 7, 0, {53, 58, 63, 70}},
-    {"bass", 8, -2, {51, 58, 64, 73}},   {"strings", 9, 1, {51, 54}},      {"strings", 10, 1, {51, 54}},
-    {"bell", 11, 2, {49, 57, 63}},
+    {"lead", 1, 0, {58, 64, 69, 75}},        {"pad", 5, -1, {56, 60, 63, 66}},
+    {"strings", 7, 0, {53, 58, 63, 70}},     {"bass", 8, -2, {51, 56, 58, 64, 73}},
+    {"strings", 9, 1, {51, 53, 54}},         {"strings", 10, 1, {51, 53, 54}},
+    {"bell", 11, 2, {49, 54, 57, 63}},
 };
 
 constexpr double ROW_CENTS = 12;  // the player's even steps cost up to ~10 cents at the lowest rates

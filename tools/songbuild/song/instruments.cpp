@@ -6,30 +6,37 @@
 // that rate in 1/1024 of a value per output frame, rounded down to an even
 // number, which makes every note a few cents flat, more so at low rates. A
 // waveform whose period is P values therefore sounds about that rate / P.
-// The bass (instrument 4) fixes the song's pitch: its 384-value loop holds two
-// periods, so note 49 sounds 73.3 Hz, and that is the song's C-2. Every other
-// pitched instrument is drawn so that a note sounds the note of the same name,
-// whole octaves apart, except the pluck: its short loop offers no period within
-// 10 cents of a C, so it sounds a fifth above the written note. The periods are
-// chosen so that, with the player's rounding, the instruments agree within a
-// few cents over the notes the song plays:
+// Every pitched instrument sounds its written note at A = 440 Hz, in the octave
+// where the part lies: note 49 is C-4 (261.6 Hz), so a note sounds k octaves
+// from the written one when note 49 sounds 261.6 * 2^k Hz. The relative pitches
+// and loop lengths are fixed by the module's frame, so each period is the
+// whole fraction of its loop nearest to a C; the drawn tuning leans a little
+// sharp where the rounding of the steps pulls the played notes flat:
 //
-//   instrument  note 49 sounds  period in values         drawn      as played (mean)
-//   1 lead      C-4 (293 Hz)    5664 / 295 (ping-pong)   -5.5 cents  -8.6 cents
-//   4 bass      C-2 (73.3 Hz)   384 / 2                  0           -4.3
-//   5 pad       C-3 (147 Hz)    12458 / 220 (ping-pong)  -4.4        -8.2
-//   7 strings   C-3             1942 / 43 (ping-pong)    -2.6        -7.5
-//   8 voices    C-3             2624 / 58 (ping-pong)    -5.6        -9.6
-//   9 strings   C-3             1222 / 27 (ping-pong)    -6.3        -10.5
-//   10 strings  C-4             2012 / 89 (ping-pong)    -4.5        -7.6
-//   11 pluck    G-4 (439 Hz)    438 / 23 (ping-pong)     -5.8        -10.5
+//   instrument    note 49 sounds  period in values         drawn       as played (mean)
+//   1 lead        C-4 (263 Hz)    5664 / 264 (ping-pong)   +9.0 cents  +2.4 cents
+//   5 pad         C-3 (131 Hz)    12458 / 197 (ping-pong)  +7.9        +4.4
+//   7 strings     C-4             1942 / 77 (ping-pong)    +10.3       +2.6
+//   8 bass        C-2 (65.8 Hz)   2624 / 26 (ping-pong)    +9.6        +1.4
+//   9 strings     C-5 (527 Hz)    1222 / 97 (ping-pong)    +12.0       +1.0
+//   10 strings    C-5 (528 Hz)    2012 / 160 (ping-pong)   +15.2       +4.1
+//   11 bell       C-6 (1050 Hz)   438 / 55 (ping-pong)     +6.0        +1.3
+//
+// ("as played": measured on the player's output over the notes the song gives
+// each instrument, vibrato included; song_tests prints every note.)
+// The frame's fixed relative pitches decide what each slot can play: the
+// forward 384-value loop of instrument 4 holds no period within 30 cents of
+// any C below C-7, so it is the clap, a one-shot over a silent loop; the bass
+// lives in instrument 8, whose loop holds C-2 exactly enough. The pattern notes
+// stay within 49..76, so the bass sounds two octaves below its written notes and
+// the pad one; the bell sounds two above, as a glockenspiel does.
 //
 // A ping-pong loop from a to b plays a, ..., b, ..., a, ... so a sum of cosines
 // that all peak at a, with frequencies that are whole multiples of 1 / (2 (b - a))
 // cycles per value, is symmetric about both ends and plays exactly as if it ran
 // on forwards: the loop turns without a kink. That is why those periods are
-// 2 (b - a) / j. A forward loop needs whole periods, hence the bass's 384 / 2.
-// The drums (2, 3, 6) are unpitched.
+// 2 (b - a) / j. A forward loop needs whole periods. The drums (2, 3, 4, 6) are
+// unpitched.
 #include <algorithm>
 #include <cmath>
 
@@ -84,7 +91,7 @@ void RenderPingPong(const SongInstrumentFrame& frame, std::vector<double>& value
 }
 
 // --- 1: lead. Three slightly detuned layers of a hollow saw (odd harmonics
-// stronger), about 6 cents apart, so the lead shimmers while it holds.
+// stronger), about 7 cents apart, so the lead shimmers while it holds.
 double LeadWeight(int h)
 {
     return (h % 2 ? 1.0 : 0.55) / h;
@@ -94,9 +101,9 @@ void RenderLead(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{101};
     std::vector<SynthPartial> partials;
-    AddLayer(partials, frame, 295, 1.0, 0.42, LeadWeight, noise);
-    AddLayer(partials, frame, 294, 0.75, 0.42, LeadWeight, noise);
-    AddLayer(partials, frame, 296, 0.75, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 264, 1.0, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 263, 0.75, 0.42, LeadWeight, noise);
+    AddLayer(partials, frame, 265, 0.75, 0.42, LeadWeight, noise);
     RenderPingPong(frame, values, partials, 0.92);
 }
 
@@ -159,32 +166,37 @@ void RenderSnare(const SongInstrumentFrame& frame, std::vector<double>& values)
     Normalise(values, 0, 0.95);
 }
 
-// --- 4: bass. A sawtooth whose brightness and level fall over the first 1709
-// values (a plucked filter sweep drawn into the sample) and then hold, so the
-// loop of two periods repeats a constant wave. The bass has no envelope: a new
-// note cuts the old one where it stands, and the settled level keeps that cut
-// small while the pluck keeps the eighth notes punchy.
-void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
+// --- 4: clap, drawn for note 49 (14040 values per second): three short bursts
+// of band-limited noise 11 ms apart and a decaying tail, all over before the
+// loop, which is silent. Its frame loops forward over 384 values without an
+// envelope, so no steady tone could sound a C there; a one-shot over a silent
+// loop asks nothing of the loop's length.
+void RenderClap(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
-    const double period = (frame.sampleEnd - frame.loopStart) / 2.0;
-    const double attack = frame.loopStart;
+    const double rate = 14040.0;
+    SynthNoise noise{404};
+    std::vector<double> burst(frame.loopStart, 0.0);
+    for (double& v : burst) v = SynthUniform(noise);
+    SynthHighPass(burst, 1.0 - SynthExp(-2 * SYNTH_PI * 900.0 / rate));
+    SynthLowPass(burst, 1.0 - SynthExp(-2 * SYNTH_PI * 3200.0 / rate));
+    const double starts[] = {0.0, 0.011, 0.022, 0.033};
+    const double tails[] = {0.0025, 0.0025, 0.0025, 0.040};
+    const size_t fade = 300;
     for (size_t n = 0; n < values.size(); n++) {
-        double rest = n < attack ? 1.0 - n / attack : 0.0;
-        double g = rest * rest * rest;  // 1 -> 0, flat at the loop
-        double cutoff = 5.0 + 23.0 * g;
-        double sum = 0;
-        for (int h = 1; h <= 48; h++) {
-            double q = h / cutoff;
-            double amplitude = (h == 1 ? 1.6 : 1.0) / h / std::sqrt(1 + q * q * q * q);
-            amplitude *= 1 + 0.7 * SynthExp(-(h - cutoff) * (h - cutoff) / 3.0);
-            sum += amplitude * SynthSin(2 * SYNTH_PI * h * n / period);
+        if (n >= frame.loopStart) {
+            values[n] = 0;
+            continue;
         }
-        values[n] = sum * (0.5 + 0.5 * g) * Ramp(static_cast<double>(n), 24);
+        double t = n / rate, level = 0;
+        for (int k = 0; k < 4; k++)
+            if (t >= starts[k]) level = std::max(level, SynthExp(-(t - starts[k]) / tails[k]) * (k == 3 ? 0.8 : 1.0));
+        double end = Ramp(static_cast<double>(frame.loopStart - 1 - n), fade);
+        values[n] = burst[n] * level * end * Ramp(static_cast<double>(n), 3);
     }
     Normalise(values, 0, 0.95);
 }
 
-// --- 5: pad. Three layers of a soft sawtooth 8 cents apart and a faint octave
+// --- 5: pad. Three layers of a soft sawtooth 9 cents apart and a faint octave
 // 4 cents sharp: a wide, slowly beating chord pad.
 double PadWeight(int h)
 {
@@ -195,10 +207,10 @@ void RenderPad(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{505};
     std::vector<SynthPartial> partials;
-    AddLayer(partials, frame, 220, 1.0, 0.40, PadWeight, noise);
-    AddLayer(partials, frame, 219, 0.8, 0.40, PadWeight, noise);
-    AddLayer(partials, frame, 221, 0.8, 0.40, PadWeight, noise);
-    AddLayer(partials, frame, 441, 0.3, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 197, 1.0, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 196, 0.8, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 198, 0.8, 0.40, PadWeight, noise);
+    AddLayer(partials, frame, 395, 0.3, 0.40, PadWeight, noise);
     RenderPingPong(frame, values, partials, 0.92);
 }
 
@@ -221,9 +233,11 @@ void RenderHat(const SongInstrumentFrame& frame, std::vector<double>& values)
     (void)frame;
 }
 
-// --- 7 to 10: the string section. Each plays one voice of the chords with the
-// instrument's auto-vibrato; the bow's swell is drawn into the values before the
-// loop, and a faint detuned octave layer (2j + 1) gives the ensemble its beat.
+// --- 7, 9, 10: the string section. Each plays one voice of the chords with
+// the instrument's auto-vibrato; the bow's swell is drawn into the values before
+// the loop, and a faint detuned octave layer (2j + 1) gives the ensemble its beat.
+// 7 plays the four voices as written; 9 and 10 sound an octave above the written
+// note, where their loops offer a C within a few cents.
 double StringWeight(int h)
 {
     return 1.0 / h * (h <= 4 ? 1.0 : 0.8);
@@ -232,14 +246,6 @@ double StringWeight(int h)
 double ViolinWeight(int h)
 {
     return (h % 2 ? 1.0 : 0.7) / h;
-}
-
-// Voices: two vowel-like peaks on a sawtooth, near the 3rd and 7th harmonic.
-double VoiceWeight(int h)
-{
-    double f1 = SynthExp(-(h - 3.0) * (h - 3.0) / 2.5);
-    double f2 = 0.6 * SynthExp(-(h - 7.0) * (h - 7.0) / 4.0);
-    return (0.25 / h + f1 + f2);
 }
 
 void RenderSection(const SongInstrumentFrame& frame, std::vector<double>& values, int j, double (*weight)(int h),
@@ -260,39 +266,64 @@ void RenderSection(const SongInstrumentFrame& frame, std::vector<double>& values
     Normalise(values, frame.loopStart, 0.92);
 }
 
-void RenderStringsLow(const SongInstrumentFrame& frame, std::vector<double>& values)
+void RenderStrings(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
-    RenderSection(frame, values, 43, StringWeight, 707);
+    RenderSection(frame, values, 77, StringWeight, 707);
 }
 
-void RenderVoices(const SongInstrumentFrame& frame, std::vector<double>& values)
+void RenderStringsBright(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
-    RenderSection(frame, values, 58, VoiceWeight, 808);
-}
-
-void RenderStringsMid(const SongInstrumentFrame& frame, std::vector<double>& values)
-{
-    RenderSection(frame, values, 27, StringWeight, 909);
+    RenderSection(frame, values, 97, ViolinWeight, 909);
 }
 
 void RenderStringsHigh(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
-    RenderSection(frame, values, 89, ViolinWeight, 1010);
+    RenderSection(frame, values, 160, ViolinWeight, 1010);
 }
 
-// --- 11: pluck for the arpeggios: a mallet-like tone of six partials. Its
-// panning envelope sweeps each group of four notes across the stereo field.
-double PluckWeight(int h)
+// --- 8: bass. A sawtooth whose brightness and level fall over the values
+// before the loop (a plucked filter sweep drawn into the sample) and then hold,
+// so the ping-pong loop repeats a constant wave: cosines that peak at the loop
+// start, with signs chosen at random to keep the peak low. Note 49 sounds C-2,
+// two octaves below the written note.
+void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
-    const double w[] = {0, 1.0, 0.32, 0.3, 0.12, 0.08, 0.05};
-    return h <= 6 ? w[h] : 0.0;
+    const double base = 26 / (2.0 * (frame.sampleEnd - frame.loopStart));
+    const double attack = frame.loopStart;
+    SynthNoise noise{808};
+    std::vector<double> signs;
+    for (int h = 1; h * base <= 0.42; h++) signs.push_back(Sign(noise));
+    for (size_t n = 0; n < values.size(); n++) {
+        double rest = n < attack ? 1.0 - n / attack : 0.0;
+        double g = rest * rest * rest;  // 1 -> 0, flat at the loop
+        double cutoff = 5.0 + 23.0 * g;
+        double sum = 0;
+        for (int h = 1; h <= static_cast<int>(signs.size()); h++) {
+            double q = h / cutoff;
+            double amplitude = (h == 1 ? 1.6 : 1.0) / h / std::sqrt(1 + q * q * q * q);
+            amplitude *= 1 + 0.7 * SynthExp(-(h - cutoff) * (h - cutoff) / 3.0);
+            sum += signs[h - 1] * amplitude * SynthCos(2 * SYNTH_PI * h * base * (n - attack));
+        }
+        values[n] = sum * (0.5 + 0.5 * g) * Ramp(static_cast<double>(n), 24);
+    }
+    Normalise(values, 0, 0.95);
 }
 
-void RenderPluck(const SongInstrumentFrame& frame, std::vector<double>& values)
+// --- 11: bell for the arpeggios: a mallet-like tone whose 219-value loop
+// holds a C only two octaves above the written note (like a glockenspiel's),
+// where three partials fit below the highest frequency the sample can carry.
+// Its panning envelope sweeps each group of four notes across the stereo field.
+double BellWeight(int h)
+{
+    const double w[] = {0, 1.0, 0.32, 0.3};
+    return h <= 3 ? w[h] : 0.0;
+}
+
+void RenderBell(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     SynthNoise noise{1111};
     std::vector<SynthPartial> partials;
-    AddLayer(partials, frame, 23, 1.0, 0.42, PluckWeight, noise);
+    AddLayer(partials, frame, 55, 1.0, 0.42, BellWeight, noise);
     RenderPingPong(frame, values, partials, 0.92);
 }
 
@@ -316,7 +347,7 @@ const SongRecipe SONG_RECIPES[SONG_INSTRUMENTS] = {
      {{{2, 64}, {2, 46}, {3, 30}, {3, 14}, {4, 6}, {6, 2}, {0, 0}}, 2, 0, 255},
      {},
      RenderSnare, false},
-    {"bass", {}, {}, RenderBass, false},
+    {"clap", {}, {}, RenderClap, false},
     // 5: pad. Swells in over 30 ticks; released, it dies away over about 2 seconds.
     {"pad",
      {{{30, 0}, {20, 64}, {30, 36}, {40, 12}, {0, 0}}, 1, 0, 255},
@@ -326,18 +357,20 @@ const SongRecipe SONG_RECIPES[SONG_INSTRUMENTS] = {
      {{{1, 64}, {2, 48}, {2, 16}, {0, 0}}, 1, 0, 255},
      {},
      RenderHat, false},
-    // 7 to 10: hold while the key is down, fade over 24 ticks after it.
-    {"strings low", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsLow, false},
-    {"voices", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderVoices, false},
-    {"strings mid", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsMid, false},
+    // 7, 9, 10: hold while the key is down, fade over 24 ticks after it.
+    {"strings", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStrings, false},
+    // 8: bass. Holds while the key is down; a new note cuts the old one where it
+    // stands, and the settled level keeps that cut small.
+    {"bass", {{{2, 64}, {0, 0}}, 0, 0, 255}, {}, RenderBass, false},
+    {"strings bright", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsBright, false},
     {"strings high", {{{24, 64}, {0, 0}}, 0, 0, 255}, {}, RenderStringsHigh, false},
-    // 11: pluck. Dies away over four sixteenth notes to a faint 10; notes without
+    // 11: bell. Dies away over four sixteenth notes to a faint 10; notes without
     // an instrument continue the envelopes, so a group of four decays and sweeps
     // left, right and back to the middle. The panning loop (points 1 to 4) ends on
     // the last point, so the sweep runs once per group and rests in the middle.
-    {"pluck",
+    {"bell",
      {{{1, 64}, {4, 52}, {8, 34}, {12, 18}, {0, 10}}, 255, 0, 255},
      {{{4, 24}, {10, 8}, {10, 56}, {4, 40}, {0, 32}}, 255, 1, 4},
-     RenderPluck, false},
+     RenderBell, false},
 };
 // clang-format on
