@@ -25,7 +25,7 @@
 // ("as played": measured on the player's output over the notes the song gives
 // each instrument, vibrato included; song_tests prints every note.)
 // The frame's fixed relative pitches decide what each slot can play: the
-// forward 384-value loop of instrument 4 holds no period within 30 cents of
+// forward 384-value loop of instrument 4 holds no period within 28 cents of
 // any C below C-7, so it is the clap, a one-shot over a silent loop; the bass
 // lives in instrument 8, whose loop holds C-2 exactly enough. The pattern notes
 // stay within 49..76, so the bass sounds two octaves below its written notes and
