@@ -58,6 +58,7 @@ void PinSoftwareGl(ProcessOptions& options)
     options.environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     options.environment.push_back("GALLIUM_DRIVER=llvmpipe");
     options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    options.environment.push_back("TSAN_OPTIONS=suppressions=" GL_DRIVER_TSAN_SUPPRESSIONS);
 }
 
 ProcessResult ExpectStopsCleanly(Process& process, int signal, double seconds, const std::string& line,

@@ -77,5 +77,6 @@ constexpr bool SANITIZED =
 void FullDisk(const std::string& dir, uint64_t bytes, ProcessOptions& options, std::string& note);
 
 // For a tool that draws: Mesa's software rasteriser whatever the machine has,
-// and no leak report for what the GL driver keeps to the end.
+// no leak report for what the GL driver keeps to the end, and no race report
+// from the driver's own threads.
 void PinSoftwareGl(ProcessOptions& options);
