@@ -5,10 +5,15 @@ SCREEN=${TALUS_E2E_SCREEN:-640x480}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits for the demo's window and prints its id.
+# Waits for the demo's window and prints its id. One search at a time until
+# the deadline: a single `xdotool search --sync` gives up at once when a window
+# it is looking at goes away, as Wine's short-lived start-up windows do.
 demo_window() {
-  local wid
-  wid=$(timeout "${1:-60}" xdotool search --sync --onlyvisible --name '^talus\.mire$' 2>/dev/null | head -n 1) || true
+  local wid="" deadline=$((SECONDS + ${1:-60}))
+  while [ -z "$wid" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    wid=$(xdotool search --onlyvisible --name '^talus\.mire$' 2>/dev/null | head -n 1) || true
+    [ -n "$wid" ] || sleep 0.2
+  done
   [ -n "$wid" ] || fail "the demo's window did not appear"
   echo "$wid"
 }
