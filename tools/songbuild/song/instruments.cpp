@@ -182,11 +182,7 @@ void RenderClap(const SongInstrumentFrame& frame, std::vector<double>& values)
     const double starts[] = {0.0, 0.011, 0.022, 0.033};
     const double tails[] = {0.0025, 0.0025, 0.0025, 0.040};
     const size_t fade = 300;
-    for (size_t n = 0; n < values.size(); n++) {
-        if (n >= frame.loopStart) {
-            values[n] = 0;
-            continue;
-        }
+    for (size_t n = 0; n < frame.loopStart; n++) {  // the loop stays silent
         double t = n / rate, level = 0;
         for (int k = 0; k < 4; k++)
             if (t >= starts[k]) level = std::max(level, SynthExp(-(t - starts[k]) / tails[k]) * (k == 3 ? 0.8 : 1.0));
