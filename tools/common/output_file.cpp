@@ -104,6 +104,20 @@ bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& m
     return true;
 }
 
+bool ToolCheckInputName(const std::string& path, std::string& reason)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file";
+        return false;
+    }
+    return true;
+}
+
 bool ToolOutputFile::Create(const std::string& path, std::string& error)
 {
     Discard();

@@ -24,6 +24,12 @@ const char* ToolFileKind(mode_t mode);
 // the caller's "cannot write PATH: ".
 bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& mode, std::string& reason);
 
+// Checks a text input before it is opened: a regular file, a symbolic link
+// followed. A FIFO would be waited on and a device such as /dev/zero read
+// without end. False with the reason alone in `reason`, for the caller's
+// "PATH: cannot be read: ".
+bool ToolCheckInputName(const std::string& path, std::string& reason);
+
 class ToolOutputFile {
 public:
     ToolOutputFile() = default;

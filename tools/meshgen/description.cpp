@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/common/output_file.h"
 #include "tools/meshgen/meshgen.h"
 
 namespace {
@@ -95,6 +96,8 @@ bool ReadStair(const Line& line, std::vector<Block>& blocks)
 
 bool ReadDescription(const char* path, std::vector<Block>& blocks, double box[3])
 {
+    std::string reason;
+    if (!ToolCheckInputName(path, reason)) return Fail(std::string(path) + ": cannot be read: " + reason);
     std::ifstream in(path);
     if (!in) return Fail(std::string(path) + ": cannot be read");
     const char* name = std::strrchr(path, '/');

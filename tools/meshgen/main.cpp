@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/common/output_file.h"
 #include "tools/meshgen/meshgen.h"
 
 namespace {
@@ -83,14 +84,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    FILE* out = std::fopen(argv[2], "wb");
-    if (out == nullptr) {
-        Fail(std::string(argv[2]) + ": cannot be written");
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
-        Fail(std::string(argv[2]) + ": write failed");
+    // Whole or not at all: the committed tables are never left half-written.
+    ToolOutputFile out;
+    std::string error;
+    if (!out.Create(argv[2], error) || !out.Write(bytes.data(), bytes.size(), error) || !out.Commit(error)) {
+        Fail(error);
         return 1;
     }
     return 0;

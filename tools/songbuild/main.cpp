@@ -1,8 +1,8 @@
 // songbuild: writes the embedded song module from its pattern texts and
 // instrument recipes. Usage: songbuild SONG_DIR OUTPUT
 #include <cstdio>
-#include <fstream>
 
+#include "tools/common/output_file.h"
 #include "tools/songbuild/module_build.h"
 
 int main(int argc, char** argv)
@@ -17,10 +17,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "songbuild: %s\n", error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-    if (!out) {
-        std::fprintf(stderr, "songbuild: %s: cannot be written\n", argv[2]);
+    // Whole or not at all: the committed module is never left half-written.
+    ToolOutputFile out;
+    if (!out.Create(argv[2], error) || !out.Write(module.data(), module.size(), error) || !out.Commit(error)) {
+        std::fprintf(stderr, "songbuild: %s\n", error.c_str());
         return 1;
     }
     return 0;

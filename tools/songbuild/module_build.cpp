@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "player/format.h"
+#include "tools/common/output_file.h"
 #include "tools/songbuild/pattern_text.h"
 #include "tools/songbuild/recipe.h"
 #include "tools/songbuild/synth.h"
@@ -72,10 +73,13 @@ static bool WriteEnvelope(const SongEnvelope& envelope, const SongEnvelopeShape&
     return true;
 }
 
-static bool ReadFile(const std::string& path, std::string& text)
+// False with "PATH: cannot be read" and the reason where one is known.
+static bool ReadFile(const std::string& path, std::string& text, std::string& error)
 {
+    std::string reason;
+    if (!ToolCheckInputName(path, reason)) return error = path + ": cannot be read: " + reason, false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return error = path + ": cannot be read", false;
     std::ostringstream all;
     all << in.rdbuf();
     text = all.str();
@@ -138,7 +142,7 @@ std::vector<uint8_t> SongBuildModule(const std::string& songDir, std::string& er
     for (uint32_t p = 0; p < SONG_PATTERNS; p++) {
         std::string file = songDir + "/pattern_" + std::to_string(p) + ".txt";
         std::string text;
-        if (!ReadFile(file, text)) return error = file + ": cannot be read", std::vector<uint8_t>{};
+        if (!ReadFile(file, text, error)) return {};
         SongPattern pattern;
         if (!SongParsePattern(text, pattern, error) || !SongCheckPattern(pattern, error))
             return error = file + ": " + error, std::vector<uint8_t>{};
