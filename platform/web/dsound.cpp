@@ -7,7 +7,10 @@
 // frame on a software rasteriser), which on a sound card would replay old ring
 // contents. Here the ring knows how much written sound lies ahead of the
 // cursor; the node plays only that and fills the rest of its block with
-// silence, so the music waits instead of repeating itself.
+// silence, so the music waits instead of repeating itself. It leaves the last
+// written frame unplayed: a cursor that caught up with the writer would stand
+// where the writer last left it, a whole lap on that the writer cannot tell
+// from no movement at all, and the music would wait for ever.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -64,8 +67,8 @@ EM_JS(int, WebAudioOpen, (int rate), {
 });
 
 // Starts the node that plays the ring: it reads the 16-bit stereo written
-// ahead of the cursor, moves the cursor on by what it read, and on test pages
-// keeps every sample it played.
+// ahead of the cursor but its last frame, moves the cursor on by what it read,
+// and on test pages keeps every sample it played.
 EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor, uint32_t* ahead, int nodeFrames), {
     var context = Module.talusAudioContext;
     var node = context.createScriptProcessor(nodeFrames, 0, 2);
@@ -74,7 +77,7 @@ EM_JS(void, WebAudioPlay, (const uint8_t* ring, int bytes, uint32_t* cursor, uin
         var right = event.outputBuffer.getChannelData(1);
         var samples = new Int16Array(HEAPU8.buffer, ring, bytes >> 1);
         var at = HEAPU32[cursor >> 2] >> 1;
-        var frames = Math.min(left.length, HEAPU32[ahead >> 2] >> 2);
+        var frames = Math.max(0, Math.min(left.length, (HEAPU32[ahead >> 2] >> 2) - 1));
         var kept = Module.talusKeepAudio ? new Int16Array(2 * frames) : null;
         for (var i = 0; i < frames; i++) {
             var l = samples[at], r = samples[at + 1];

@@ -43,11 +43,22 @@ export async function launch() {
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--window-size=800,600'],
   });
+  // Chromium's own log is read to its end, the last lines kept for a failure's
+  // report: a pipe nobody reads fills up and stops the browser mid-run.
+  const logLines = [];
+  const log = browser.process()?.stderr;
+  if (log) {
+    log.setEncoding('utf8');
+    log.on('data', (text) => {
+      logLines.push(...text.split('\n').filter((line) => line !== ''));
+      logLines.splice(0, Math.max(0, logLines.length - 30));
+    });
+  }
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
-  return { browser, close };
+  return { browser, close, browserLog: () => logLines.join('\n') };
 }
 
 // A page whose console errors and uncaught errors land in `errors`.

@@ -1,7 +1,8 @@
 // The whole demo in the browser, started without a click (?autoplay):
-//   whole  SITE_DIR MXMPLAY  it runs to order 37 and shows the end screen; the
-//          scenes follow the schedule; the audio the node consumed, after the
-//          ring's leading silence, is mxmplay's render byte for byte for 60 s.
+//   whole  SITE_DIR MXMPLAY  it runs to order 37 and shows the end screen,
+//          past a hold of the page's thread longer than the ring; the scenes
+//          follow the schedule; the audio the node consumed, after the ring's
+//          leading silence, is mxmplay's render byte for byte for 60 s.
 //   escape SITE_DIR          as a visitor meets it, in a browser without Web
 //          Audio: a click on the start screen starts it, the song runs with no
 //          sound device, and Escape held for a second ends it early, with 0.
@@ -15,6 +16,11 @@ import { serve, launch, openPage, fail } from './browser.mjs';
 const [mode, site, mxmplay] = process.argv.slice(2);
 const RATE = 44100;
 const COMPARED_SECONDS = 60;
+// The song lasts about 150 s; no order lasts 30 s.
+const WHOLE_LIMIT_MS = 600000;
+const STUCK_LIMIT_MS = 60000;
+// Four times the ring's 371.5 ms.
+const HOLD_MS = 1500;
 
 // Scene for orders 0..36, one entry per order.
 // prettier-ignore
@@ -44,8 +50,48 @@ const firstSound = (bytes) => {
   return -1;
 };
 
+// The page's state in one line, for the progress checks and their reports.
+const pageState = (page) => page.evaluate(() => ({
+  frames: window.talusLog.length,
+  last: window.talusLog[window.talusLog.length - 1] || null,
+  ended: window.talusEnded,
+  audio: Module.talusAudioContext ? Module.talusAudioContext.state : 'none',
+  consumed: window.talusAudioSamples / 2,
+  stalled: Module.talusStalledFrames || 0,
+}));
+
+// Waits for the end while the demo shows frames and the song moves on. A demo
+// that stops doing either fails at once, with what the page and the browser
+// said, instead of at the end of the whole wait.
+async function waitForEnd(page) {
+  const deadline = Date.now() + WHOLE_LIMIT_MS;
+  let seenOrder = -1, movedAt = Date.now();
+  for (;;) {
+    const state = await Promise.race([
+      pageState(page),
+      new Promise((resolve) => setTimeout(() => resolve(null), 30000)),
+    ]);
+    if (state !== null && state.ended !== undefined) return;
+    const order = state && state.last ? state.last[1] : -1;
+    if (order !== seenOrder) {
+      seenOrder = order;
+      movedAt = Date.now();
+    }
+    const stuck = Date.now() - movedAt > STUCK_LIMIT_MS;
+    if (stuck || Date.now() > deadline) {
+      const why = state === null ? 'the page did not answer for 30 s'
+        : stuck ? `the song stayed at order ${order} for ${STUCK_LIMIT_MS / 1000} s`
+        : `it had not ended after ${WHOLE_LIMIT_MS / 1000} s`;
+      throw new Error(`the whole demo did not end: ${why}\n` +
+        `page: ${JSON.stringify(state)}\nconsole errors: ${errors.join(' | ') || 'none'}\n` +
+        `chromium's last lines:\n${browserLog()}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+  }
+}
+
 const { server, base } = await serve(site, null);
-const { browser, close } = await launch();
+const { browser, close, browserLog } = await launch();
 const errors = [];
 try {
   const page = await openPage(browser, errors);
@@ -70,7 +116,13 @@ try {
     console.log(`escape: ended with ${await page.evaluate(() => window.talusEnded)} after ${frames} frames`);
   } else {
     await page.goto(`${base}/index.html?autoplay&seconds=${COMPARED_SECONDS + 5}`);
-    await page.waitForFunction('window.talusEnded !== undefined', { timeout: 600000, polling: 500 });
+    // The page's thread held for longer than the ring lasts, as a slow frame or
+    // a hidden tab does: the audio node drains the ring meanwhile, and the song
+    // must go on from where it waited once the thread is back.
+    await page.waitForFunction('window.talusLog.length > 0 && window.talusLog[window.talusLog.length - 1][1] >= 2',
+                               { timeout: 120000, polling: 100 });
+    await page.evaluate((ms) => { const until = performance.now() + ms; while (performance.now() < until); }, HOLD_MS);
+    await waitForEnd(page);
     const log = await page.evaluate(() => window.talusLog);
     let previous = 0, wrong = 0;
     for (const [frame, order, scene] of log) {
