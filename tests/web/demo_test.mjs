@@ -50,7 +50,7 @@ const firstSound = (bytes) => {
   return -1;
 };
 
-// The page's state in one line, for the progress checks and their reports.
+// The page's state, for the progress checks and their reports.
 const pageState = (page) => page.evaluate(() => ({
   frames: window.talusLog.length,
   last: window.talusLog[window.talusLog.length - 1] || null,
@@ -60,9 +60,10 @@ const pageState = (page) => page.evaluate(() => ({
   stalled: Module.talusStalledFrames || 0,
 }));
 
-// Waits for the end while the demo shows frames and the song moves on. A demo
-// that stops doing either fails at once, with what the page and the browser
-// said, instead of at the end of the whole wait.
+// Waits for the end while the song moves on (frames that stop stop the sound
+// fiber, so the song stops too). A song that stays at one order, or a page
+// that stops answering, fails within STUCK_LIMIT_MS with what the page and the
+// browser said, instead of at the end of the whole wait.
 async function waitForEnd(page) {
   const deadline = Date.now() + WHOLE_LIMIT_MS;
   let seenOrder = -1, movedAt = Date.now();
@@ -73,7 +74,7 @@ async function waitForEnd(page) {
     ]);
     if (state !== null && state.ended !== undefined) return;
     const order = state && state.last ? state.last[1] : -1;
-    if (order !== seenOrder) {
+    if (state !== null && order !== seenOrder) {
       seenOrder = order;
       movedAt = Date.now();
     }

@@ -26,8 +26,9 @@ std::string CannotRead(const std::string& path, const std::string& reason)
 // endless stream is never read and a FIFO never waited on.
 bool CheckModuleFile(const std::string& path, const struct stat& info, std::string& error)
 {
-    if (!S_ISREG(info.st_mode)) {
-        error = CannotRead(path, std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file");
+    std::string reason;
+    if (!ToolIsRegularFile(info.st_mode, reason)) {
+        error = CannotRead(path, reason);
         return false;
     }
     if (static_cast<uint64_t>(info.st_size) > TOOL_MODULE_MAX_BYTES) {

@@ -26,6 +26,13 @@ const char* ToolFileKind(mode_t mode)
     }
 }
 
+bool ToolIsRegularFile(mode_t mode, std::string& reason)
+{
+    if (S_ISREG(mode)) return true;
+    reason = std::string("it is ") + ToolFileKind(mode) + ", not a regular file";
+    return false;
+}
+
 namespace {
 
 // The folder part of a name, with its slash ("" for none), and the rest.
@@ -86,10 +93,7 @@ bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& m
                 return false;
             }
         }
-        if (!S_ISREG(info.st_mode)) {
-            reason = std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file";
-            return false;
-        }
+        if (!ToolIsRegularFile(info.st_mode, reason)) return false;
         mode = info.st_mode;
     } else if (errno != ENOENT) {
         reason = std::strerror(errno);
@@ -111,11 +115,7 @@ bool ToolCheckInputName(const std::string& path, std::string& reason)
         reason = std::strerror(errno);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        reason = std::string("it is ") + ToolFileKind(info.st_mode) + ", not a regular file";
-        return false;
-    }
-    return true;
+    return ToolIsRegularFile(info.st_mode, reason);
 }
 
 bool ToolOutputFile::Create(const std::string& path, std::string& error)

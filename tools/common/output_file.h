@@ -16,6 +16,10 @@
 // "a FIFO", ... and "a regular file".
 const char* ToolFileKind(mode_t mode);
 
+// True for a regular file; otherwise false with "it is a FIFO, not a regular
+// file" or the like in `reason`.
+bool ToolIsRegularFile(mode_t mode, std::string& reason);
+
 // Checks the final name of an output before anything is written: a new name,
 // or a regular file. A symbolic link is followed, and `target` is then the
 // name a rename must replace for the link to stay; `mode` gets the
