@@ -124,6 +124,9 @@ int Run(Capture& c, int argc, char** argv)
         return Fail(c, error + "; " + CAPTURE_USAGE, EXIT_USAGE);
     const CaptureOptions& o = c.options;
     const bool video = !o.out.empty();
+    // With --log alone the frames are stepped for their positions and scenes
+    // only: a check of the schedule over a whole song in seconds.
+    const bool pixels = video || !o.pngDir.empty();
     CaptureCatchSignals();
 
     // Everything that can be refused at once is, before any work is done.
@@ -139,7 +142,7 @@ int Run(Capture& c, int argc, char** argv)
         std::fclose(c.video.stream);
         std::fclose(c.encoderLog.stream);
         c.video.stream = c.encoderLog.stream = nullptr;
-    } else {
+    } else if (pixels) {
         std::error_code ec;
         for (std::filesystem::path dir = o.pngDir; !dir.empty() && !std::filesystem::exists(dir, ec);
              dir = dir.parent_path()) {
@@ -179,7 +182,7 @@ int Run(Capture& c, int argc, char** argv)
         return Fail(c, error);
     if (first > 0)
         std::fprintf(stderr, "talus-render: playing up to %s without capturing\n", CaptureSongTime(first).c_str());
-    if (skipPixels && first > 0) glEnable(GL_RASTERIZER_DISCARD);
+    if (skipPixels && (first > 0 || !pixels)) glEnable(GL_RASTERIZER_DISCARD);
     for (uint32_t k = 0; k < end; ++k) {
         if (ToolStopSignal() != 0) return Fail(c, "interrupted");
         const uint16_t position = c.song.positions[k];
@@ -190,10 +193,17 @@ int Run(Capture& c, int argc, char** argv)
             continue;
         }
         if (k == first) {
-            if (skipPixels) glDisable(GL_RASTERIZER_DISCARD);
+            if (skipPixels && pixels) glDisable(GL_RASTERIZER_DISCARD);
             CaptureProgressBegin(c.progress, first, end);
         }
         SCENE_DRAW[g_scene]();
+        if (!pixels) {
+            std::fprintf(c.log.stream, "%u %u %u %d %d -\n", k, position >> 8, position & 0xFF, g_scene,
+                         glIsEnabled(GL_LIGHTING) ? 1 : 0);
+            FrameSwap();
+            CaptureProgressFrame(c.progress, k);
+            continue;
+        }
         const FrameImage image = FrameRead();
         // frame, order, row, scene, lighting, and an FNV-1a hash of the picture
         if (c.log.stream != nullptr)

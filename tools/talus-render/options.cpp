@@ -4,8 +4,8 @@
 #include "tools/talus-render/capture.h"
 
 const char CAPTURE_USAGE[] =
-    "usage: talus-render OUT.mp4 | --png-dir DIR [--from SECONDS] [--to SECONDS] [--module FILE] [--pcm FILE] "
-    "[--log FILE] [--size WxH]";
+    "usage: talus-render OUT.mp4 | --png-dir DIR | --log FILE [--from SECONDS] [--to SECONDS] [--module FILE] "
+    "[--pcm FILE] [--log FILE] [--size WxH]";
 
 const char CAPTURE_HELP[] =
     "Plays the demo offline and captures it into an MP4 file (H.264 and AAC through ffmpeg) or PNG files.\n"
@@ -14,7 +14,8 @@ const char CAPTURE_HELP[] =
     "  --png-dir DIR                 write DIR/frame00000.png ... (numbered by frame) instead of a video\n"
     "  --module FILE                 play this module instead of the embedded song\n"
     "  --pcm FILE                    also keep the 16-bit stereo 44100 Hz PCM of the span\n"
-    "  --log FILE                    one line a frame: frame, order, row, scene, lighting, picture hash\n"
+    "  --log FILE                    one line a frame: frame, order, row, scene, lighting, picture hash;\n"
+    "                                given alone, the frames are stepped and logged without pixels (hash -)\n"
     "  --size WxH                    draw at WxH instead of 640x480: 4:3, even sides, like 1440x1080";
 
 namespace {
@@ -99,7 +100,7 @@ bool CaptureParseOptions(int argc, char** argv, CaptureOptions& options, std::st
             return Fail(error, "more than one output given (" + options.out + " and " + arg + ")");
         }
     }
-    if (options.out.empty() && options.pngDir.empty()) return Fail(error, "no output given");
+    if (options.out.empty() && options.pngDir.empty() && options.log.empty()) return Fail(error, "no output given");
     if (!options.out.empty() && !options.pngDir.empty())
         return Fail(error, "give either OUT.mp4 or --png-dir DIR, not both");
     if (haveTo && CaptureFrameAt(options.toUs) <= CaptureFrameAt(options.fromUs))
