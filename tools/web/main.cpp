@@ -1,7 +1,7 @@
 // The web page's program. The page calls main on the visitor's first click (so
 // that sound may start) and WinMain runs the demo as it runs on Windows; the
-// page learns the result when it returns. With ?scene=N&frames=F the page
-// draws test frames instead (frames.cpp).
+// page learns the result when it returns. With ?scene=N&frames=F[,F...] the
+// page draws test frames instead (frames.cpp).
 #include <emscripten.h>
 
 #include "app/schedule.h"
@@ -18,6 +18,21 @@ EM_JS(int, WebQueryNumber, (const char* name), {
     return parseInt(value, 10);
 });
 
+// ?frames=F or F,F,...: rising counts of 1 to 9999999 into `counts`; their
+// number, 0 for anything else, -1 without the parameter.
+EM_JS(int, WebQueryFrameCounts, (int* counts, int most), {
+    var value = new URLSearchParams(window.location.search).get("frames");
+    if (value === null) return -1;
+    if (!/^[0-9]{1,7}(,[0-9]{1,7})*$/.test(value)) return 0;
+    var list = value.split(",").map(function(text) { return parseInt(text, 10); });
+    if (list.length > most) return 0;
+    for (var i = 0; i < list.length; i++) {
+        if (list[i] < 1 || (i > 0 && list[i] <= list[i - 1])) return 0;
+        HEAP32[(counts >> 2) + i] = list[i];
+    }
+    return list.length;
+});
+
 EM_JS(void, WebDemoEnded, (int result), {
     if (Module.talusEnded) Module.talusEnded(result);
 });
@@ -31,8 +46,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebCurrentOrder() { return static_cast<int>(
 int main()
 {
     const int scene = WebQueryNumber("scene");
-    const int frames = WebQueryNumber("frames");
-    if (scene >= 0 || frames >= 0) return WebDrawTestFrames(scene, frames);
+    int counts[8];
+    const int countCount = WebQueryFrameCounts(counts, 8);
+    if (scene >= 0 || countCount >= 0) return WebDrawTestFrames(scene, counts, countCount);
     static int instance;  // any non-null value serves as the instance handle
     char commandLine[] = "";
     const int result = WinMain(reinterpret_cast<HINSTANCE>(&instance), nullptr, commandLine, SW_SHOWDEFAULT);
