@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# The whole song against the offline player, as linux_full_run.sh, while two
-# busy processes load the machine, one pinned to each of the first two cores
-# where taskset is there: the raised sound thread keeps ahead of the ring.
+# The song against the offline player, as linux_full_run.sh, while two busy
+# processes load the machine, one pinned to each of the first two cores where
+# taskset is there: the raised sound thread keeps ahead of the ring.
+#
+# A starved sound thread lets the 371 ms ring run dry within a second or two of
+# losing the processor, so the fault shows early or not at all; what can
+# change later is what the main thread draws beside it. The span of 55 s runs
+# through the first three scenes into scene 9, the costliest to draw, and
+# holds about 150 rings. The unloaded run plays the whole song.
 # Usage: linux_full_run_loaded.sh PROGRAM MXMPLAY
 set -euo pipefail
 busy=()
@@ -15,7 +21,7 @@ for core in 0 1; do
   busy+=($!)
 done
 
-"$(dirname "$0")/linux_full_run.sh" "$@" &
+"$(dirname "$0")/linux_full_run.sh" "$@" 55 &
 run=$!
 # What the system granted: the demo's threads that run above the default
 # (the sound thread, and SDL's audio thread, which raises itself).
