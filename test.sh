@@ -1,35 +1,71 @@
 #!/usr/bin/env bash
 # Installs what building and testing need (Debian 12, as root or with sudo),
 # builds every preset and runs every suite through CTest.
+#   ./test.sh          everything, as CI runs it
+#   ./test.sh --quick  the linux preset and its quick tests only: a few minutes
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
+esac
+
 ./scripts/install-deps.sh test
 
-for preset in linux windows web asan tsan; do
+if [ $quick = 1 ]; then
+  presets=(linux)
+  tested=(linux)
+else
+  presets=(linux windows web asan tsan)
+  tested=(linux asan tsan)
+fi
+
+for preset in "${presets[@]}"; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
 done
 
-# The browser tests drive chromium with the Node packages of their lock file.
-PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+# Every test says what it costs, so that --quick and the reports can sort them.
+unlabelled=$(ctest --test-dir build/linux -N -LE '^(quick|gl|e2e|browser|release)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$unlabelled" ]; then
+  echo "tests without a cost label (quick, gl, e2e, browser or release):" >&2
+  echo "$unlabelled" >&2
+  exit 1
+fi
+
+if [ $quick = 0 ]; then
+  # The browser tests drive chromium with the Node packages of their lock file.
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+fi
 
 # The linux suite's end-to-end tests run build/windows/bin/talus-mire.exe under
 # Wine and build/web/bin/index.html in chromium.
 total=0
-for preset in linux asan tsan; do
+for preset in "${tested[@]}"; do
   echo "== test $preset"
-  ctest --preset "$preset" -j"$jobs" | tee "build/$preset/ctest.log"
+  label=()
+  [ $quick = 0 ] || label=(-L '^quick$')
+  ctest --preset "$preset" -j"$jobs" "${label[@]}" | tee "build/$preset/ctest.log"
   count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "build/$preset/ctest.log")
   total=$((total + ${count:-0}))
 done
 
-if [ -x fuzz/run.sh ]; then
+if [ $quick = 0 ] && [ -x fuzz/run.sh ]; then
   echo "== fuzz"
   fuzz/run.sh 60
 fi
+
+# The slowest tests of this run, so that the next slow one is seen when it comes.
+echo "== the ten slowest tests"
+for preset in "${tested[@]}"; do
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "build/$preset/ctest.log" |
+    sed "s/\$/ ($preset)/"
+done | sort -rn | head -10 | awk '{ printf "%9.1f s  %s %s\n", $1, $2, $3 }'
 
 # Reached only when every suite passed (set -e stops at the first failure).
 echo "tests: $total passed, 0 failed"

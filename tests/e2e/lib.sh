@@ -27,6 +27,14 @@ screen_levels() {
     od -An -tu1 -v | tr -s ' ' '\n' | sed '/^$/d' | sort -u | wc -l
 }
 
+# The mean grey level of the screen, 0 to 255: scene 2, which the first three
+# orders show, stays near 30 on its dark ground; scene 7, which follows, is
+# near 75.
+screen_mean() {
+  ffmpeg -loglevel error -f x11grab -video_size "$SCREEN" -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt gray - |
+    od -An -tu1 -v | tr -s ' ' '\n' | awk 'NF { s += $1; n++ } END { printf "%d\n", n ? s / n : 0 }'
+}
+
 # Waits up to $2 seconds for process $1 (a child of this shell) to end and
 # leaves its exit code in EXIT_CODE.
 wait_exit() {
