@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/schedule.h"
@@ -55,8 +54,10 @@ void RestoreSceneGlobals()
 }
 
 // talus-frame's steps through the layer: the start-up, the scene's scheduled
-// lighting and `frames` frames of it.
-std::vector<uint8_t> DrawThroughLayer(int scene, int frames)
+// lighting and frames of it up to the last of `counts`; the frame after each
+// count is read back. One run gives every count of a scene, as talus-frame's
+// runs would one by one.
+std::vector<std::vector<uint8_t>> DrawThroughLayer(int scene, const std::vector<int>& counts)
 {
     std::string error;
     if (!EglOpen(WINDOW_WIDTH, WINDOW_HEIGHT, error)) {
@@ -74,11 +75,13 @@ std::vector<uint8_t> DrawThroughLayer(int scene, int frames)
         glEnable(GL_LIGHTING);
     else
         glDisable(GL_LIGHTING);
-    for (int f = 1; f <= frames; ++f) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 1; f <= counts.back(); ++f) {
         SCENE_DRAW[scene]();
         WebGlFlush();
+        if (f == counts[frames.size()]) frames.push_back(EglReadRgb(WINDOW_WIDTH, WINDOW_HEIGHT));
     }
-    return EglReadRgb(WINDOW_WIDTH, WINDOW_HEIGHT);
+    return frames;
 }
 
 std::vector<uint8_t> ReadPng(const std::string& path)
@@ -127,47 +130,53 @@ std::vector<uint8_t> TalusFrame(int scene, int frames)
     return ReadPng(cached.string());
 }
 
-using FrameCase = std::tuple<int, int>;  // scene, frames
+// Frame counts of every scene: its first frame, one past the arrivals and
+// entries of the first second, and one far on.
+const std::vector<int> FRAME_COUNTS = {1, 60, 333};
 
-class WebGlFrame : public ::testing::TestWithParam<FrameCase> {};
+class WebGlFrame : public ::testing::TestWithParam<int> {};
 
 TEST_P(WebGlFrame, MatchesTalusFrame)
 {
-    const auto [scene, frames] = GetParam();
-    const std::vector<uint8_t> ours = DrawThroughLayer(scene, frames);
-    const std::vector<uint8_t> theirs = TalusFrame(scene, frames);
-    ASSERT_EQ(ours.size(), CHANNELS);
-    ASSERT_EQ(theirs.size(), CHANNELS) << "talus-frame's frame did not read back";
+    const int scene = GetParam();
+    const std::vector<std::vector<uint8_t>> drawn = DrawThroughLayer(scene, FRAME_COUNTS);
+    ASSERT_EQ(drawn.size(), FRAME_COUNTS.size());
+    for (size_t k = 0; k < FRAME_COUNTS.size(); ++k) {
+        const int frames = FRAME_COUNTS[k];
+        const std::vector<uint8_t>& ours = drawn[k];
+        const std::vector<uint8_t> theirs = TalusFrame(scene, frames);
+        ASSERT_EQ(ours.size(), CHANNELS);
+        ASSERT_EQ(theirs.size(), CHANNELS) << "talus-frame's frame did not read back";
 
-    size_t near = 0;
-    double total = 0.0;
-    std::vector<uint8_t> difference(CHANNELS);
-    for (size_t i = 0; i < CHANNELS; ++i) {
-        const int d = std::abs(int(ours[i]) - int(theirs[i]));
-        near += d <= NEAR;
-        total += d;
-        difference[i] = static_cast<uint8_t>(std::min(255, d * 8));
+        size_t near = 0;
+        double total = 0.0;
+        std::vector<uint8_t> difference(CHANNELS);
+        for (size_t i = 0; i < CHANNELS; ++i) {
+            const int d = std::abs(int(ours[i]) - int(theirs[i]));
+            near += d <= NEAR;
+            total += d;
+            difference[i] = static_cast<uint8_t>(std::min(255, d * 8));
+        }
+        const double share = double(near) / double(CHANNELS);
+        const double mean = total / double(CHANNELS);
+        std::printf("scene %2d, %3d frames: %.4f%% of channels within +-%d, mean difference %.3f\n", scene, frames,
+                    100.0 * share, NEAR, mean);
+        RecordProperty("near_share_" + std::to_string(frames), std::to_string(share));
+        RecordProperty("mean_difference_" + std::to_string(frames), std::to_string(mean));
+        if (share < MIN_NEAR_SHARE || mean > MAX_MEAN_DIFFERENCE) {
+            const std::string stem = "/tmp/webgl_scene" + std::to_string(scene) + "_frames" + std::to_string(frames);
+            WritePng(stem + "_ours.png", ours);
+            WritePng(stem + "_difference.png", difference);
+            ADD_FAILURE() << "our frame and its difference (x8) are in " << stem << "_*.png";
+        }
+        EXPECT_GE(share, MIN_NEAR_SHARE) << frames << " frames";
+        EXPECT_LE(mean, MAX_MEAN_DIFFERENCE) << frames << " frames";
     }
-    const double share = double(near) / double(CHANNELS);
-    const double mean = total / double(CHANNELS);
-    std::printf("scene %2d, %3d frames: %.4f%% of channels within +-%d, mean difference %.3f\n", scene, frames,
-                100.0 * share, NEAR, mean);
-    RecordProperty("near_share", std::to_string(share));
-    RecordProperty("mean_difference", std::to_string(mean));
-    if (share < MIN_NEAR_SHARE || mean > MAX_MEAN_DIFFERENCE) {
-        const std::string stem = "/tmp/webgl_scene" + std::to_string(scene) + "_frames" + std::to_string(frames);
-        WritePng(stem + "_ours.png", ours);
-        WritePng(stem + "_difference.png", difference);
-        ADD_FAILURE() << "our frame and its difference (x8) are in " << stem << "_*.png";
-    }
-    EXPECT_GE(share, MIN_NEAR_SHARE);
-    EXPECT_LE(mean, MAX_MEAN_DIFFERENCE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, WebGlFrame, ::testing::Combine(::testing::Range(1, 12), ::testing::Values(1, 60, 333)),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) {
-                             return "scene" + std::to_string(std::get<0>(info.param)) + "_frames" +
-                                    std::to_string(std::get<1>(info.param));
+INSTANTIATE_TEST_SUITE_P(Scenes, WebGlFrame, ::testing::Range(1, 12),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "scene" + std::to_string(info.param);
                          });
 
 }  // namespace

@@ -93,6 +93,16 @@ void FrameCloseContext()
 
 void FrameSwap() { SDL_GL_SwapWindow(g_window); }
 
+bool FrameCanSkipPixels()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glEnable(GL_RASTERIZER_DISCARD);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    glDisable(GL_RASTERIZER_DISCARD);
+    return ok;
+}
+
 FrameImage FrameRead()
 {
     const int width = g_size.width, height = g_size.height;

@@ -24,6 +24,12 @@ bool FrameOpenContext(const FrameSize& size, std::string& error);
 void FrameCloseContext();
 void FrameSwap();
 
+// Whether the GL can step frames without drawing their pixels
+// (GL_RASTERIZER_DISCARD). Every frame clears first and nothing reads the
+// picture back, so frames stepped only for the state they leave may skip
+// their pixels: under a software rasteriser that is most of their cost.
+bool FrameCanSkipPixels();
+
 // Reads the back buffer of the finished frame, flipped upright, at the size
 // the context was opened with.
 FrameImage FrameRead();

@@ -1,4 +1,4 @@
-// talus-frame: draws one scene headlessly from the demo's initial state and
+// talus-frame: steps one scene headlessly from the demo's initial state and
 // writes its last frame as a PNG. SIGINT and SIGTERM stop it between frames;
 // a refused or stopped run leaves no file.
 // Usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]
@@ -101,10 +101,15 @@ int Run(int argc, char** argv)
     else
         glDisable(GL_LIGHTING);
 
+    // Only the last frame is kept; those before it are stepped for the state
+    // they leave.
+    const bool skipPixels = FrameCanSkipPixels();
+    if (skipPixels && frames > 1) glEnable(GL_RASTERIZER_DISCARD);
     for (long f = 1; f <= frames; ++f) {
         // The context is left to the exit: closing it waits for the GL's
         // threads to finish their work, seconds on a loaded machine.
         if (ToolStopSignal() != 0) return Interrupted();
+        if (skipPixels && f == frames && frames > 1) glDisable(GL_RASTERIZER_DISCARD);
         SCENE_DRAW[scene]();
         if (f < frames) FrameSwap();
     }

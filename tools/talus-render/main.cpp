@@ -74,19 +74,6 @@ bool StartSong(Capture& c, std::string& error)
     return true;
 }
 
-// Frames before --from are drawn for their effect on the scene state only;
-// with rasterisation off they cost little. Every frame clears first, so the
-// pixels they skip never reach a captured frame.
-bool CanSkipPixels()
-{
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glEnable(GL_RASTERIZER_DISCARD);
-    const bool ok = glGetError() == GL_NO_ERROR;
-    glDisable(GL_RASTERIZER_DISCARD);
-    return ok;
-}
-
 uint64_t HashFrame(const std::vector<uint8_t>& rgb)
 {
     uint64_t h = 14695981039346656037ull;  // FNV-1a
@@ -176,7 +163,8 @@ int Run(Capture& c, int argc, char** argv)
     if (!FrameOpenContext(o.size, error)) return Fail(c, error);
     c.glOpen = true;
     AppStartUpWithoutWindow();
-    const bool skipPixels = CanSkipPixels();
+    // Frames before --from are drawn for their effect on the scene state only.
+    const bool skipPixels = FrameCanSkipPixels();
     if (video && !CaptureStartEncoder(CaptureEncoderArguments(ffmpeg, o.size, c.pcm.temp, c.video.temp), o.size,
                                       c.encoderLog.temp, c.encoder, error))
         return Fail(c, error);
