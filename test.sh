@@ -50,7 +50,12 @@ for preset in "${tested[@]}"; do
   echo "== test $preset"
   label=()
   [ $quick = 0 ] || label=(-L '^quick$')
-  ctest --preset "$preset" -j"$jobs" "${label[@]}" | tee "build/$preset/ctest.log"
+  # The linux suite's real-time runs (the demo under Xvfb and Wine) take what
+  # the processors have left and draw fewer frames when they are busy: one
+  # test more than there are cores keeps the cores working beside them.
+  parallel=$jobs
+  [ "$preset" != linux ] || [ $quick = 1 ] || parallel=$((jobs + 1))
+  ctest --preset "$preset" -j"$parallel" "${label[@]}" | tee "build/$preset/ctest.log"
   count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "build/$preset/ctest.log")
   total=$((total + ${count:-0}))
 done
