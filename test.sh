@@ -46,19 +46,45 @@ fi
 # The linux suite's end-to-end tests run build/windows/bin/talus-mire.exe under
 # Wine and build/web/bin/index.html in chromium.
 total=0
-for preset in "${tested[@]}"; do
-  echo "== test $preset"
-  label=()
-  [ $quick = 0 ] || label=(-L '^quick$')
-  # The linux suite's real-time runs (the demo under Xvfb and Wine) take what
-  # the processors have left and draw fewer frames when they are busy: one
-  # test more than there are cores keeps the cores working beside them.
-  parallel=$jobs
-  [ "$preset" != linux ] || [ $quick = 1 ] || parallel=$((jobs + 1))
-  ctest --preset "$preset" -j"$parallel" "${label[@]}" | tee "build/$preset/ctest.log"
-  count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "build/$preset/ctest.log")
+count_passed() {
+  local count
+  count=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "build/$1/ctest.log")
   total=$((total + ${count:-0}))
-done
+}
+
+echo "== test linux"
+label=()
+# The real-time runs (the demo under Xvfb and Wine) take what the processors
+# have left and draw fewer frames when they are busy: one test more than there
+# are cores keeps the cores working beside them.
+parallel=$((jobs + 1))
+if [ $quick = 1 ]; then
+  label=(-L '^quick$')
+  parallel=$jobs
+fi
+ctest --preset linux -j"$parallel" "${label[@]}" | tee build/linux/ctest.log
+count_passed linux
+
+if [ $quick = 0 ]; then
+  # The sanitizer suites side by side, each into its log, shown when both are
+  # done: the long waits of one (a hung encoder, signals) leave room for the
+  # other.
+  echo "== test asan and tsan"
+  pids=()
+  for preset in asan tsan; do
+    ctest --preset "$preset" -j"$jobs" >"build/$preset/ctest.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  for preset in asan tsan; do
+    echo "== test $preset"
+    cat "build/$preset/ctest.log"
+  done
+  [ $failed = 0 ] || exit 1
+  count_passed asan
+  count_passed tsan
+fi
 
 if [ $quick = 0 ] && [ -x fuzz/run.sh ]; then
   echo "== fuzz"
