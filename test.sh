@@ -96,7 +96,7 @@ echo "== the ten slowest tests"
 for preset in "${tested[@]}"; do
   sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "build/$preset/ctest.log" |
     sed "s/\$/ ($preset)/"
-done | sort -rn | head -10 | awk '{ printf "%9.1f s  %s %s\n", $1, $2, $3 }'
+done | sort -rn | awk 'NR <= 10 { printf "%9.1f s  %s %s\n", $1, $2, $3 }'
 
 # Reached only when every suite passed (set -e stops at the first failure).
 echo "tests: $total passed, 0 failed"
