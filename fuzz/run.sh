@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, ASan, UBSan) into build/fuzz and
-# runs them for SECONDS seconds in all from the committed seeds: the player's
-# (modules, from fuzz/corpus) for the first half, then the XM importer's (XM
-# files, from fuzz/corpus-xm) for the rest.
+# runs them from the committed seeds, side by side: the player's (modules,
+# from fuzz/corpus) for half of SECONDS, the XM importer's (XM files, from
+# fuzz/corpus-xm) for the rest.
 # Usage: fuzz/run.sh [SECONDS]   (default 60)
 set -euo pipefail
 seconds="${1:-60}"
@@ -23,11 +23,19 @@ case "$(uname -m)" in
   x86_64|i?86) sources+=("$root"/player/x86/*.cpp) ;;
   *) sources+=("$root/player/mixer_plain_only.cpp") ;;
 esac
-# Each source is compiled once and linked into both fuzzers.
+# Each source is compiled once, as many at a time as there are cores, and
+# linked into both fuzzers. A failed compile ends the script at its wait.
 mkdir -p "$out/obj"
+running=()
 for f in "${sources[@]}" "$root"/tools/xmimport/xm_*.cpp "$root"/fuzz/fuzz_*.cpp; do
-  "$cxx" "${flags[@]}" -c "$f" -o "$out/obj/$(basename "${f%.cpp}").o"
+  "$cxx" "${flags[@]}" -c "$f" -o "$out/obj/$(basename "${f%.cpp}").o" &
+  running+=($!)
+  if [ ${#running[@]} -ge "$(nproc)" ]; then
+    wait "${running[0]}"
+    running=("${running[@]:1}")
+  fi
 done
+for pid in "${running[@]}"; do wait "$pid"; done
 player_objects=()
 for f in "${sources[@]}"; do player_objects+=("$out/obj/$(basename "${f%.cpp}").o"); done
 "$cxx" "${flags[@]}" "${player_objects[@]}" "$out/obj/fuzz_player.o" -o "$out/fuzz_player"
@@ -41,7 +49,15 @@ xm_seconds=$(( seconds - player_seconds ))
 [ "$xm_seconds" -ge 1 ] || xm_seconds=1
 xm_seeds=("$root/fuzz/corpus-xm")
 [ -d "$root/testkit/corpus/xm" ] && xm_seeds+=("$root/testkit/corpus/xm")
+# Side by side, each on a core of its own where there are two; the player's
+# lines are shown after the importer's, so the two do not interleave.
 "$out/fuzz_player" "$out/corpus" "$root/fuzz/corpus" \
-  -max_total_time="$player_seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1
-exec "$out/fuzz_xmimport" "$out/corpus-xm" "${xm_seeds[@]}" \
-  -max_total_time="$xm_seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1
+  -max_total_time="$player_seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1 \
+  >"$out/fuzz_player.log" 2>&1 &
+player=$!
+status=0
+"$out/fuzz_xmimport" "$out/corpus-xm" "${xm_seeds[@]}" \
+  -max_total_time="$xm_seconds" -rss_limit_mb=2048 -timeout=20 -max_len=131072 -print_final_stats=1 || status=$?
+wait "$player" || status=$?
+cat "$out/fuzz_player.log"
+exit "$status"
