@@ -103,13 +103,13 @@ int Run(int argc, char** argv)
 
     // Only the last frame is kept; those before it are stepped for the state
     // they leave.
-    const bool skipPixels = FrameCanSkipPixels();
-    if (skipPixels && frames > 1) glEnable(GL_RASTERIZER_DISCARD);
+    const bool skipPixels = frames > 1 && FrameCanSkipPixels();
+    if (skipPixels) glEnable(GL_RASTERIZER_DISCARD);
     for (long f = 1; f <= frames; ++f) {
         // The context is left to the exit: closing it waits for the GL's
         // threads to finish their work, seconds on a loaded machine.
         if (ToolStopSignal() != 0) return Interrupted();
-        if (skipPixels && f == frames && frames > 1) glDisable(GL_RASTERIZER_DISCARD);
+        if (skipPixels && f == frames) glDisable(GL_RASTERIZER_DISCARD);
         SCENE_DRAW[scene]();
         if (f < frames) FrameSwap();
     }

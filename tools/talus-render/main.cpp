@@ -185,19 +185,18 @@ int Run(Capture& c, int argc, char** argv)
             CaptureProgressBegin(c.progress, first, end);
         }
         SCENE_DRAW[g_scene]();
-        if (!pixels) {
-            std::fprintf(c.log.stream, "%u %u %u %d %d -\n", k, position >> 8, position & 0xFF, g_scene,
-                         glIsEnabled(GL_LIGHTING) ? 1 : 0);
-            FrameSwap();
-            CaptureProgressFrame(c.progress, k);
-            continue;
+        FrameImage image;
+        char hash[17] = "-";
+        if (pixels) {
+            image = FrameRead();
+            std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashFrame(image.rgb)));
         }
-        const FrameImage image = FrameRead();
         // frame, order, row, scene, lighting, and an FNV-1a hash of the picture
         if (c.log.stream != nullptr)
-            std::fprintf(c.log.stream, "%u %u %u %d %d %016llx\n", k, position >> 8, position & 0xFF, g_scene,
-                         glIsEnabled(GL_LIGHTING) ? 1 : 0, static_cast<unsigned long long>(HashFrame(image.rgb)));
-        if (video ? !CaptureEncodeFrame(c.encoder, image.rgb.data(), error) : !WritePng(o.pngDir, k, image, error))
+            std::fprintf(c.log.stream, "%u %u %u %d %d %s\n", k, position >> 8, position & 0xFF, g_scene,
+                         glIsEnabled(GL_LIGHTING) ? 1 : 0, hash);
+        if (pixels &&
+            (video ? !CaptureEncodeFrame(c.encoder, image.rgb.data(), error) : !WritePng(o.pngDir, k, image, error)))
             return Fail(c, error);
         FrameSwap();
         CaptureProgressFrame(c.progress, k);
