@@ -6,7 +6,7 @@
 # Usage: escape.sh LABEL SETTLE_SECONDS COMMAND [ARG...]
 set -euo pipefail
 if [ -z "${TALUS_E2E_DISPLAY:-}" ]; then
-  exec env TALUS_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 ${TALUS_E2E_SCREEN:-640x480}x24" "$0" "$@"
+  exec env TALUS_E2E_DISPLAY=1 "$(dirname "$0")/on_display.sh" "$0" "$@"
 fi
 label=$1
 settle=$2

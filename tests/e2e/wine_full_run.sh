@@ -12,7 +12,7 @@ exe=$1
 prefix=$2
 mode=$3  # sink | silent
 if [ -z "${TALUS_E2E_DISPLAY:-}" ]; then
-  exec env TALUS_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
+  exec env TALUS_E2E_DISPLAY=1 TALUS_E2E_SCREEN=640x480 "$(dirname "$0")/on_display.sh" "$0" "$@"
 fi
 . "$(dirname "$0")/lib.sh"
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
