@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,12 +69,18 @@ bool ToolOutputFile::Fail(const std::string& reason, std::string& error)
     return false;
 }
 
-bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& mode, std::string& reason)
+bool ToolCheckOutputName(const std::string& path, const ToolOutputRules& rules, std::string& target, mode_t& mode,
+                         std::string& reason)
 {
     target = path;
     mode = 0;
     if (path.empty()) {
         reason = "no name given";
+        return false;
+    }
+    if (path == "-") {
+        if (rules.stream) return true;
+        reason = "this output cannot go to standard output; name a file";
         return false;
     }
     // A link is resolved first so that the rename replaces the file it names
@@ -93,7 +100,10 @@ bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& m
                 return false;
             }
         }
-        if (!ToolIsRegularFile(info.st_mode, reason)) return false;
+        // A device or a FIFO is written in place: a rename would put a file
+        // where it was. A block device is refused, being someone's disk.
+        const bool inPlace = S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode);
+        if (!(inPlace && !rules.regularOnly) && !ToolIsRegularFile(info.st_mode, reason)) return false;
         mode = info.st_mode;
     } else if (errno != ENOENT) {
         reason = std::strerror(errno);
@@ -108,6 +118,67 @@ bool ToolCheckOutputName(const std::string& path, std::string& target, mode_t& m
     return true;
 }
 
+namespace {
+
+// What makes two names one file: the device and inode of a file that is
+// there, or the real folder and the name of one that is not yet.
+struct FileIdentity {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;
+    bool operator==(const FileIdentity& o) const
+    {
+        return there == o.there && (there ? dev == o.dev && ino == o.ino : name == o.name);
+    }
+};
+
+// False for names that may be given more than once: character devices, and
+// names no check can place (the open reports those).
+bool IdentityOf(const ToolNamedFile& file, FileIdentity& id)
+{
+    if (file.path == "-") {
+        id.name = "-";
+        return file.output;
+    }
+    struct stat info;
+    if (stat(file.path.c_str(), &info) == 0) {
+        if (S_ISCHR(info.st_mode)) return false;
+        id.there = true;
+        id.dev = info.st_dev;
+        id.ino = info.st_ino;
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    std::string dir, base;
+    SplitName(file.path, dir, base);
+    char* real = realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+    if (real == nullptr) return false;
+    id.name = std::string(real) + "/" + base;
+    std::free(real);
+    return true;
+}
+
+}  // namespace
+
+bool ToolCheckDistinct(const std::vector<ToolNamedFile>& files, std::string& error)
+{
+    std::vector<FileIdentity> ids(files.size());
+    std::vector<bool> known(files.size());
+    for (size_t i = 0; i < files.size(); i++) known[i] = !files[i].path.empty() && IdentityOf(files[i], ids[i]);
+    for (size_t i = 0; i < files.size(); i++) {
+        for (size_t j = 0; j < i; j++) {
+            if (!known[i] || !known[j] || !(ids[i] == ids[j]) || (!files[i].output && !files[j].output)) continue;
+            // The output is named in the message; of two outputs, the later.
+            const ToolNamedFile& out = files[i].output ? files[i] : files[j];
+            const ToolNamedFile& other = files[i].output ? files[j] : files[i];
+            error = "cannot write " + out.path + ": it is the same file as " + other.role + " " + other.path;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ToolCheckInputName(const std::string& path, std::string& reason)
 {
     struct stat info;
@@ -118,22 +189,31 @@ bool ToolCheckInputName(const std::string& path, std::string& reason)
     return ToolIsRegularFile(info.st_mode, reason);
 }
 
-bool ToolOutputFile::Create(const std::string& path, std::string& error)
+bool ToolOutputFile::Create(const std::string& path, std::string& error, const ToolOutputRules& rules)
 {
     Discard();
     path_ = path;
     // A new name, or a regular file whose permissions the result keeps.
     mode_t mode = 0;
     std::string reason;
-    if (!ToolCheckOutputName(path, target_, mode, reason)) return Fail(reason, error);
+    if (!ToolCheckOutputName(path, rules, target_, mode, reason)) return Fail(reason, error);
+    if (path == "-" || S_ISCHR(mode) || S_ISFIFO(mode)) {
+        inPlace_ = true;
+        fd_ = path == "-" ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) return Fail(std::strerror(errno), error);
+        return true;
+    }
 
     // ".NAME.XXXXXX" beside it: the same file system, so the rename is atomic.
+    // A name near the longest a folder takes is shortened in the temporary.
     std::string dir, base;
     SplitName(target_, dir, base);
+    const size_t room = NAME_MAX - 8 - std::strlen(rules.suffix);
+    if (base.size() > room) base.resize(room);
     // A new file gets the usual permissions (0666 less the umask, applied by
     // the system), the file it replaces keeps its own.
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        std::string temp = dir + "." + base + "." + RandomSuffix();
+        std::string temp = dir + "." + base + "." + RandomSuffix() + rules.suffix;
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST && attempt < 100) continue;
         if (fd < 0) return Fail(std::strerror(errno), error);
@@ -142,6 +222,11 @@ bool ToolOutputFile::Create(const std::string& path, std::string& error)
     }
     if (mode != 0 && fchmod(fd_, mode & 07777) != 0) return Fail(std::strerror(errno), error);
     return true;
+}
+
+bool ToolOutputFile::Seekable() const
+{
+    return fd_ >= 0 && (!inPlace_ || lseek(fd_, 0, SEEK_CUR) >= 0);
 }
 
 bool ToolOutputFile::Write(const void* data, size_t size, std::string& error)
@@ -180,8 +265,10 @@ bool ToolOutputFile::Finish(std::string& error)
     if (finished_) return true;
     if (fd_ < 0) return Fail("the file is not open", error);
     // A file system may report a lack of space only when the data reach the
-    // disk, or on close: both are checked before the name is given.
-    if (fsync(fd_) != 0) return Fail(std::strerror(errno), error);
+    // disk, or on close: both are checked before the name is given. A device
+    // or a pipe has nothing to sync.
+    if (fsync(fd_) != 0 && !(inPlace_ && (errno == EINVAL || errno == EROFS || errno == ENOTSUP)))
+        return Fail(std::strerror(errno), error);
     const int closed = close(fd_);
     fd_ = -1;
     if (closed != 0) return Fail(std::strerror(errno), error);
@@ -192,6 +279,11 @@ bool ToolOutputFile::Finish(std::string& error)
 bool ToolOutputFile::Commit(std::string& error)
 {
     if (!Finish(error)) return false;
+    if (inPlace_) {
+        finished_ = false;
+        inPlace_ = false;
+        return true;
+    }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(std::strerror(errno), error);
     temp_.clear();
     finished_ = false;
@@ -211,6 +303,7 @@ void ToolOutputFile::Discard()
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     finished_ = false;
+    inPlace_ = false;
     if (!temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
 }

@@ -32,7 +32,7 @@ bool CaptureCreate(const std::string& path, const char* suffix, CaptureFile& fil
     // a new name is taken.
     std::string target, reason;
     mode_t mode = 0;
-    if (!ToolCheckOutputName(path, target, mode, reason)) {
+    if (!ToolCheckOutputName(path, ToolOutputRules{.regularOnly = true}, target, mode, reason)) {
         error = "cannot write " + path + ": " + reason;
         return false;
     }
