@@ -6,12 +6,21 @@
 # time stamp, and the archives fixed member order, dates, owners and modes.
 #
 # Usage: scripts/release.sh [--only windows,linux,web,video] [--out DIR]
+# DIR (dist/ in the project when not given; a relative one is taken from the
+# current folder) is new, empty or holds an earlier release; the last line
+# names it in full. One release runs at a time.
 set -euo pipefail
+# A relative --out is the caller's folder's; the default dist/ is the project's.
+caller=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
 
 usage() {
-  echo "usage: scripts/release.sh [--only windows,linux,web,video] [--out DIR]" >&2
+  echo "usage: scripts/release.sh [--only windows,linux,web,video] [--out DIR]"
+}
+usage_error() {
+  echo "release: $*" >&2
+  usage >&2
   exit 2
 }
 fail() {
@@ -20,11 +29,11 @@ fail() {
 }
 
 want_windows=1 want_linux=1 want_web=1 want_video=1
-out=dist
+out=$root/dist
 while [ $# -gt 0 ]; do
   case "$1" in
     --only)
-      [ $# -ge 2 ] && [ -n "$2" ] || usage
+      [ $# -ge 2 ] && [ -n "$2" ] || usage_error "--only needs a list of files"
       want_windows=0 want_linux=0 want_web=0 want_video=0
       IFS=, read -r -a parts <<<"$2"
       for part in "${parts[@]}"; do
@@ -33,18 +42,23 @@ while [ $# -gt 0 ]; do
           linux) want_linux=1 ;;
           web) want_web=1 ;;
           video) want_video=1 ;;
-          *) echo "release: --only takes windows, linux, web and video, not '$part'" >&2; usage ;;
+          *) usage_error "--only takes windows, linux, web and video, not '$part'" ;;
         esac
       done
       shift 2 ;;
     --out)
-      [ $# -ge 2 ] && [ -n "$2" ] || usage
-      out=$2
+      [ $# -ge 2 ] && [ -n "$2" ] || usage_error "--out needs a folder"
+      case "$2" in
+        /*) out=$2 ;;
+        *) out=$caller/$2 ;;
+      esac
       shift 2 ;;
-    -h|--help) usage ;;
-    *) echo "release: unknown argument '$1'" >&2; usage ;;
+    -h|--help) usage; exit 0 ;;
+    *) usage_error "unknown argument '$1'" ;;
   esac
 done
+# "dist/" and "dist" name the same folder; "/" stays "/".
+while [ "${out%/}" != "$out" ] && [ -n "${out%/}" ]; do out=${out%/}; done
 
 # The release's names, in the order SHA256SUMS lists them.
 WINDOWS_ZIP=talus-mire-windows-x64.zip
@@ -53,18 +67,36 @@ WEB_ZIP=talus-mire-web.zip
 VIDEO=talus-mire-1080p.mp4
 SUMS=SHA256SUMS
 
-# The output folder is replaced as a whole, so it may hold nothing but a
-# previous release: a mistyped --out never deletes someone's files.
-if [ -e "$out" ] || [ -L "$out" ]; then
+# One release at a time: each one deletes and rebuilds build/release-*, under
+# the feet of another one running. A second release is refused rather than
+# made to wait: the first takes from minutes to over an hour, a silent wait
+# would look like a hang, and the second would only build the same files
+# again. The lock is the kernel's, so it goes with the last process holding
+# it, however the release ended.
+mkdir -p build
+exec 9>>build/release.lock
+flock -n 9 || fail "another release is running in $root (it holds build/release.lock); wait for it to end"
+
+# The output folder is replaced as a whole, so it may hold nothing but the
+# files of an earlier release: a mistyped --out never deletes someone's files.
+# find sees every entry, whatever its name (a glob skips names that start with
+# a dot, and the usual patterns for them miss "..notes" and the like); a
+# release name on anything but a plain file is someone else's too.
+check_out() {
+  [ -e "$out" ] || [ -L "$out" ] || return 0
   [ -d "$out" ] && [ ! -L "$out" ] || fail "$out is not a folder"
-  for f in "$out"/* "$out"/.[!.]*; do
-    [ -e "$f" ] || [ -L "$f" ] || continue
-    case "${f##*/}" in
-      "$WINDOWS_ZIP"|"$LINUX_TAR"|"$WEB_ZIP"|"$VIDEO"|"$SUMS") ;;
-      *) fail "$out holds ${f##*/}, which is not a release file; give an empty or new folder" ;;
+  [ -r "$out" ] && [ -x "$out" ] || fail "cannot look into $out"
+  local names name
+  mapfile -d '' names < <(find "$out" -mindepth 1 -maxdepth 1 -printf '%f\0')
+  for name in "${names[@]}"; do
+    case "$name" in
+      "$WINDOWS_ZIP"|"$LINUX_TAR"|"$WEB_ZIP"|"$VIDEO"|"$SUMS")
+        [ -f "$out/$name" ] && [ ! -L "$out/$name" ] && continue ;;
     esac
+    fail "$out holds $name, which is not a release file; give an empty or new folder"
   done
-fi
+}
+check_out
 parent=$(dirname -- "$out")
 [ -d "$parent" ] && [ -w "$parent" ] || fail "cannot write into $parent"
 
@@ -170,7 +202,13 @@ done
 
 mkdir -p "$work/done"
 for f in "${files[@]}" "$SUMS"; do mv "$work/$f" "$work/done/$f"; done
-rm -rf "$out"
+# Looked at again: the folder may have been made or filled during the build.
+# Only the release's own names are removed, and the folder only when empty.
+check_out
+if [ -d "$out" ]; then
+  (cd "$out" && rm -f -- "$WINDOWS_ZIP" "$LINUX_TAR" "$WEB_ZIP" "$VIDEO" "$SUMS")
+  rmdir -- "$out"
+fi
 mv "$work/done" "$out"
-echo "== $out"
 (cd "$out" && ls -l -- "${files[@]}" "$SUMS" | awk '{ printf "%12d  %s\n", $5, $NF }')
+echo "== release files in $(cd "$out" && pwd)"
