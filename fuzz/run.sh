@@ -5,12 +5,31 @@
 # fuzz/corpus-xm) for the rest.
 # Usage: fuzz/run.sh [SECONDS]   (default 60)
 set -euo pipefail
-seconds="${1:-60}"
+usage() {
+  echo "usage: fuzz/run.sh [SECONDS]   (a whole number of seconds, 1 to 999999999; default 60)"
+}
+# SECONDS is checked as plain text before anything is built and before any
+# arithmetic: $(( )) would run a command hidden in an array subscript, libFuzzer
+# takes a time of 0 as no limit at all, and nine digits stay inside its int.
+seconds=60
+case $# in
+  0) ;;
+  1)
+    case "$1" in -h|--help) usage; exit 0 ;; esac
+    if ! [[ "$1" =~ ^[1-9][0-9]{0,8}$ ]]; then
+      echo "fuzz/run.sh: SECONDS must be a whole number from 1 to 999999999, not '$1'" >&2
+      usage >&2
+      exit 2
+    fi
+    seconds=$1 ;;
+  *) usage >&2; exit 2 ;;
+esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build/fuzz"
 mkdir -p "$out/corpus" "$out/corpus-xm"
 
-cxx="$(command -v clang++-14 || command -v clang++)"
+cxx="$(command -v clang++-14 || command -v clang++)" ||
+  { echo "fuzz/run.sh: no clang++ (scripts/install-deps.sh test installs it)" >&2; exit 1; }
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root")
 # The player's sources as its CMakeLists.txt picks them: the block loops of the

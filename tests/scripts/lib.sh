@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared steps of the scripts' tests, sourced with the project's root as ROOT.
 # Each script under test runs as a copy in a small tree of its own under TMP,
 # with stand-ins for what is slow or changes the machine (cmake, clang++,
@@ -19,6 +20,7 @@ finish() {
 
 # Runs a command with no input and leaves its exit code, standard output and
 # standard error in RC, OUT and ERR.
+# shellcheck disable=SC2034  # read by the tests that source this
 run() {
   RC=0
   "$@" </dev/null >"$TMP/.out" 2>"$TMP/.err" || RC=$?
