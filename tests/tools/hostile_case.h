@@ -73,7 +73,7 @@ constexpr bool SANITIZED =
 
 // A full disk: a small tmpfs at `dir` where this process may mount one (the
 // note is then ENOSPC's text), else a file size limit of `bytes` on the tool
-// with SIGXFSZ ignored, so that its writes fail with EFBIG ("File too large").
+// (a tool ignores SIGXFSZ, so that its writes fail with EFBIG, "File too large").
 void FullDisk(const std::string& dir, uint64_t bytes, ProcessOptions& options, std::string& note);
 
 // For a tool that draws: Mesa's software rasteriser whatever the machine has,

@@ -72,8 +72,9 @@ Process::Process(const std::vector<std::string>& argv, const ProcessOptions& opt
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
+        // SIGXFSZ stays at its default, which kills: the tool must ignore it
+        // itself for its writes to fail with EFBIG instead.
         if (options.fileSizeLimit != 0) {
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(120);
         }

@@ -14,7 +14,7 @@
 struct ProcessOptions {
     std::vector<std::string> environment;  // "NAME=value" is set, "NAME" is removed
     std::string workDir;                   // empty: the test's own
-    uint64_t fileSizeLimit = 0;            // RLIMIT_FSIZE with SIGXFSZ ignored; 0: none
+    uint64_t fileSizeLimit = 0;            // RLIMIT_FSIZE, SIGXFSZ at its default; 0: none
     uint64_t memoryLimit = 0;              // RLIMIT_AS; 0: none
     double timeoutSeconds = 120;           // then SIGKILL, and the result says so
 };
