@@ -10,6 +10,7 @@
 #include "testkit/xm_writer.h"
 #include "tests/tools/hostile_case.h"
 #include "tools/xmimport/xm_import.h"
+#include "tools/xmimport/xm_song.h"
 
 namespace {
 
@@ -262,5 +263,60 @@ TEST_P(XmImportLoss, IsReportedOncePerKindWithItsCount)
 
 INSTANTIATE_TEST_SUITE_P(Each, XmImportLoss, testing::ValuesIn(LOSSES),
                          [](const testing::TestParamInfo<Loss>& info) { return info.param.name; });
+
+// Samples longer than the module holds: the reader decodes only the values
+// the module keeps, the file's length still leads to the next sample's data,
+// and the cut is said once.
+struct LongSample {
+    const char* name;
+    bool is16;
+    uint32_t length;  // values in the file
+};
+
+// clang-format off
+const LongSample LONG_SAMPLES[] = {
+    { "OnePastTheLimit8",  false, 2097152 },
+    { "FarPastTheLimit16", true,  3000000 },
+};
+// clang-format on
+
+// Each value differs from the one before it, so a value decoded out of step shows.
+int32_t LongValue(bool is16, uint32_t i)
+{
+    return is16 ? static_cast<int32_t>(i * 7 % 65536) - 32768 : static_cast<int32_t>(i * 7 % 251) - 125;
+}
+
+class XmImportLongSample : public testing::TestWithParam<LongSample> {};
+
+TEST_P(XmImportLongSample, IsDecodedOnlyAsFarAsTheModuleHolds)
+{
+    const LongSample& c = GetParam();
+    constexpr uint32_t KEPT = (1u << 21) - 1;  // the mixer's 2^21 positions, less the guard
+    XmWriterSong song = LossSong();
+    XmWriterSample& sample = song.instruments[0].samples[0];
+    sample.is16 = c.is16;
+    sample.values.resize(c.length);
+    for (uint32_t i = 0; i < c.length; i++) sample.values[i] = LongValue(c.is16, i);
+    const std::vector<int32_t> next = {5, -6, 7};
+    song.instruments[0].samples.push_back({.values = next});
+    const std::vector<uint8_t> bytes = XmWriteSong(song);
+
+    XmSong read;
+    std::string error;
+    ASSERT_TRUE(XmReadSong(bytes.data(), bytes.size(), read, error)) << error;
+    const std::vector<int32_t>& cut = read.instruments[0].samples[0].values;
+    ASSERT_EQ(cut.size(), KEPT);
+    EXPECT_EQ(cut.back(), LongValue(c.is16, KEPT - 1));
+    EXPECT_EQ(read.instruments[0].samples[1].values, next);
+
+    std::vector<uint8_t> module;
+    std::vector<std::string> losses;
+    ASSERT_TRUE(XmImport(bytes.data(), bytes.size(), module, losses, error)) << error;
+    EXPECT_TRUE(MxmValidate(module.data(), module.size()).valid);
+    EXPECT_EQ(losses, std::vector<std::string>{"1 instrument: samples longer than 2097151 values cut to that length"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, XmImportLongSample, testing::ValuesIn(LONG_SAMPLES),
+                         [](const testing::TestParamInfo<LongSample>& info) { return info.param.name; });
 
 }  // namespace

@@ -23,8 +23,6 @@ constexpr int32_t LINEAR_PERIOD_MAX = 24576;
 constexpr int32_t AMIGA_PERIOD_MIN = 107;      // 6848 / 2^6
 constexpr int32_t AMIGA_PERIOD_MAX = 1753088;  // 6848 x 2^8
 
-// The mixer's positions stay below 2^21 values, and the guard takes one.
-constexpr uint32_t MAX_SAMPLE_VALUES = (1u << 21) - 1;
 constexpr uint8_t MAX_VOLUME = 64;
 constexpr uint8_t DEFAULT_SPEED = 6;
 constexpr uint8_t DEFAULT_BPM = 125;
@@ -209,16 +207,16 @@ WriterEnvelope ConvertEnvelope(const XmEnvelope& xm, const char* name, uint32_t 
 }
 
 // Values up to the loop end (the module stores none after it), then the
-// guard: the loop start's value for a forward loop, else the last value.
+// guard: the loop start's value for a forward loop, else the last value. The
+// reader has already cut a sample to the length the module holds.
 WriterSample ConvertSample(XmSample& xm, uint32_t instrument, Losses& losses)
 {
     WriterSample sample;
     std::vector<int32_t>& values = sample.values;
     values = std::move(xm.values);
-    if (values.size() > MAX_SAMPLE_VALUES) {
-        losses.Add("samples longer than 2097151 values cut to that length", "instrument", instrument);
-        values.resize(MAX_SAMPLE_VALUES);
-    }
+    if (xm.length > XM_MAX_SAMPLE_VALUES)
+        losses.Add("samples longer than " + std::to_string(XM_MAX_SAMPLE_VALUES) + " values cut to that length",
+                   "instrument", instrument);
     const uint64_t length = values.size();
     const uint8_t loop = xm.type & XM_LOOP_MASK;
     const bool looped = loop != 0 && xm.loopLength != 0 && xm.loopStart < length;

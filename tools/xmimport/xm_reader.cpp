@@ -1,6 +1,7 @@
 // Reading an XM file: the header, the packed patterns, the instruments with
 // their sample headers and delta-coded sample data. Every size and offset is
 // checked against the file before it is followed; any thread.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -161,11 +162,14 @@ void ReadEnvelope(const Reader& r, uint64_t points, uint64_t count, uint64_t ind
 }
 
 // Undoes XM's delta coding: each stored value is the difference to the one
-// before it, per sample, from 0.
+// before it, per sample, from 0. Only the values the module can hold are
+// decoded, so a huge sample costs no more memory than a kept one; `length`
+// keeps the file's count, for the converter to report the cut.
 void DecodeSample(const Reader& r, uint64_t at, uint32_t bytes, XmSample& sample)
 {
     const bool wide = (sample.type & XM_SAMPLE_16BIT) != 0;
-    const uint32_t count = wide ? bytes / 2 : bytes;
+    sample.length = wide ? bytes / 2 : bytes;
+    const uint32_t count = std::min(sample.length, XM_MAX_SAMPLE_VALUES);
     sample.values.resize(count);
     if (wide) {
         uint16_t value = 0;

@@ -15,6 +15,9 @@ constexpr uint32_t XM_ENVELOPE_POINTS = 12;
 constexpr uint8_t XM_KEY_OFF = 97;
 // Patterns stored without data are this many empty rows.
 constexpr uint32_t XM_EMPTY_PATTERN_ROWS = 64;
+// The longest sample the module holds: the mixer's positions stay below 2^21
+// values, and the guard value takes one. The reader decodes no more than this.
+constexpr uint32_t XM_MAX_SAMPLE_VALUES = (1u << 21) - 1;
 
 // Envelope flags.
 constexpr uint8_t XM_ENVELOPE_ON = 0x01;
@@ -58,7 +61,8 @@ struct XmSample {
     uint8_t panning = 128;
     int8_t relativeNote = 0;
     uint32_t loopStart = 0, loopLength = 0;  // in values
-    std::vector<int32_t> values;             // delta coding undone
+    uint32_t length = 0;                     // values in the file
+    std::vector<int32_t> values;             // the first XM_MAX_SAMPLE_VALUES of them, delta coding undone
 };
 
 struct XmInstrument {
