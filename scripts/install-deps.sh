@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a role needs, skipping everything already present.
+# Installs the Debian packages a role needs, skipping everything already present:
+# as root, or through sudo. With nothing missing it needs neither.
 # Usage: scripts/install-deps.sh run|web|release|test
 set -euo pipefail
 
@@ -33,13 +34,18 @@ test_pkgs=(
   pulseaudio
 )
 
+usage() {
+  echo "usage: $0 run|web|release|test"
+}
 case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
   run) want=("${run_pkgs[@]}") ;;
   web) want=("${web_pkgs[@]}") ;;
   release) want=("${release_pkgs[@]}") ;;
   test) want=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|web|release|test" >&2; exit 2 ;;
+  *) usage >&2; exit 2 ;;
 esac
+[ $# -eq 1 ] || { usage >&2; exit 2; }
 
 # The browser tests run under Node with npm; a machine that has neither gets Debian's.
 if [ "$1" = test ] && ! command -v npm >/dev/null; then
@@ -52,9 +58,18 @@ for p in "${want[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+# Not root: through sudo, or, where there is none, the packages and the command
+# that installs them, for someone who is root.
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+    echo "install-deps: not root and no sudo to install them; as root, run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
