@@ -84,6 +84,18 @@ Layout Walk(const std::vector<uint8_t>& b)
     return l;
 }
 
+// Pattern 1 grown to `rows` rows of empty cells (one byte each, two channels):
+// still a well-formed pattern, only longer.
+void GrowPattern1(std::vector<uint8_t>& b, const Layout& l, uint16_t rows)
+{
+    const size_t at = l.pattern[1];
+    const uint16_t packed = Get16(b, at + 7);
+    const size_t added = 2u * (rows - Get16(b, at + 5));
+    b.insert(b.begin() + static_cast<ptrdiff_t>(at + Get32(b, at) + packed), added, 0x80);
+    Put16(b, at + 5, rows);
+    Put16(b, at + 7, static_cast<uint16_t>(packed + added));
+}
+
 struct Refusal {
     const char* name;
     std::function<void(std::vector<uint8_t>&, const Layout&)> damage;
@@ -110,6 +122,8 @@ const Refusal REFUSALS[] = {
     { "PatternDataPastEnd",    [](auto& b, auto& l) { Put16(b, l.pattern[1] + 7, 0xFFFF); }, "pattern 1: packed data runs past the end of the file" },
     { "PatternRowsBeyondData", [](auto& b, auto& l) { Put16(b, l.pattern[0] + 5, 200); }, "pattern 0: packed data of * bytes ends in row * at channel *" },
     { "PatternZeroRowsWithData", [](auto& b, auto& l) { Put16(b, l.pattern[0] + 5, 0); }, "pattern 0: 0 rows, but * bytes of packed data" },
+    // One row more than XM has: the module's 8-bit row numbers would wrap past row 255.
+    { "PatternRows257",        [](auto& b, auto& l) { GrowPattern1(b, l, 257); }, "pattern 1: 257 rows, more than the 256 rows XM has" },
     // A cell cut short: the packed size ends after a flag byte that promises more.
     { "PatternCellCutShort",   [](auto& b, auto& l) {
           const uint16_t packed = Get16(b, l.pattern[1] + 7);

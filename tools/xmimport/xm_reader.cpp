@@ -135,6 +135,11 @@ bool ReadPatterns(Reader& r, XmSong& song, uint64_t& at)
         }
         if (packed != 0 && pattern != nullptr) {
             if (rows == 0) return r.Fail("pattern %u: 0 rows, but %u bytes of packed data", n, packed);
+            // Refused rather than cut with a loss line: XM has no longer
+            // pattern, a cut one would change the song's length, and the
+            // module numbers rows in 8 bits, so a pattern loop set past row
+            // 255 would return to the row 256 before it.
+            if (rows > XM_MAX_ROWS) return r.Fail("pattern %u: %u rows, more than the 256 rows XM has", n, rows);
             pattern->rows = rows;
             if (!UnpackPattern(r, n, data, packed, *pattern, song.channels)) return false;
         }

@@ -15,6 +15,9 @@ constexpr uint32_t XM_ENVELOPE_POINTS = 12;
 constexpr uint8_t XM_KEY_OFF = 97;
 // Patterns stored without data are this many empty rows.
 constexpr uint32_t XM_EMPTY_PATTERN_ROWS = 64;
+// XM's longest pattern; the module's row numbers (the position's row, the
+// pattern loop's start row) are 8 bits wide and hold rows 0..255 exactly.
+constexpr uint32_t XM_MAX_ROWS = 256;
 // The longest sample the module holds: the mixer's positions stay below 2^21
 // values, and the guard value takes one. The reader decodes no more than this.
 constexpr uint32_t XM_MAX_SAMPLE_VALUES = (1u << 21) - 1;
