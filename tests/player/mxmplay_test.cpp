@@ -89,9 +89,11 @@ TEST(Mxmplay, RefusesTruncatedAndCorruptedModulesWithTheValidatorsMessage)
 
 TEST(Mxmplay, BadArgumentsAndUnreadableFilesGiveOneLine)
 {
-    for (const char* arguments : {"--frames", "--frames 0", "--nonsense", "a.mxm b.mxm", "/nonexistent/song.mxm"}) {
+    // A bad command line ends with 2, a file that cannot be read with 1.
+    for (const auto& [arguments, code] : {std::pair{"--frames", 2}, std::pair{"--frames 0", 2}, std::pair{"--nonsense", 2},
+                                          std::pair{"a.mxm b.mxm", 2}, std::pair{"/nonexistent/song.mxm", 1}}) {
         Result r = RunTool(arguments);
-        EXPECT_EQ(r.exitCode, 1) << arguments;
+        EXPECT_EQ(r.exitCode, code) << arguments;
         EXPECT_EQ(r.output.find("mxmplay: "), 0u) << r.output;
         EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -31,10 +32,11 @@ inline std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& in
     return info.param.name;
 }
 
-// SIGINT and SIGTERM by name, for tests run once per stop signal.
+// A signal by name (SIGHUP), for tests run once per stop signal.
 inline std::string SignalName(const testing::TestParamInfo<int>& info)
 {
-    return info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : std::to_string(info.param);
+    const char* name = sigabbrev_np(info.param);
+    return name != nullptr ? std::string("SIG") + name : std::to_string(info.param);
 }
 
 // For GoogleTest's messages: the row's name, not its bytes.

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "testkit/module_writer.h"
 #include "tests/tools/hostile_case.h"
 #include "tools/common/module_file.h"
@@ -86,25 +88,24 @@ const HostileCase MODULES[] = {
 };
 
 const HostileCase OUTPUTS[] = {
-    // A device node of the test's own, the same device as /dev/null.
-    { "OwnNullDevice",
-      [](const std::string& d, ProcessOptions&, std::string& n) {
-          n = "this process may not make device nodes";
-          return MakeNullDevice(d + "/null"); },
-      "@/song.mxm --wav @/null", 1, "cannot write @/null: it is a character device, not a regular file",
-      [](const std::string& d, const ProcessResult&) { EXPECT_TRUE(IsCharacterDevice(d + "/null")); } },
+    // A device is written in place, never replaced: the full one fails.
     { "DevFull",
       [](const std::string&, ProcessOptions&, std::string& n) { return DevFullIsADevice(n); },
-      "@/song.mxm --wav /dev/full --frames 4410", 1, "cannot write /dev/full: it is a character device, not a regular file",
+      "@/song.mxm --wav /dev/full --frames 4410", 1, "cannot write /dev/full: No space left on device",
       DevFullStaysADevice },
     { "LinkToDevFull",
       [](const std::string& d, ProcessOptions&, std::string& n) {
           return DevFullIsADevice(n) && symlink("/dev/full", (d + "/o.wav").c_str()) == 0; },
-      "@/song.mxm --wav @/o.wav", 1, "cannot write @/o.wav: it is a character device, not a regular file",
+      "@/song.mxm --wav @/o.wav", 1, "cannot write @/o.wav: No space left on device",
       DevFullStaysADevice },
-    { "Fifo",
-      [](const std::string& d, ProcessOptions&, std::string&) { return mkfifo((d + "/o.wav").c_str(), 0644) == 0; },
-      "@/song.mxm --wav @/o.wav", 1, "cannot write @/o.wav: it is a FIFO, not a regular file", nullptr },
+    // The input itself, by its name or through a link: refused before any work.
+    { "TheModuleItself", nullptr,
+      "@/song.mxm --wav @/song.mxm", 1, "cannot write @/song.mxm: it is the same file as the module @/song.mxm", nullptr },
+    { "LinkToTheModule",
+      [](const std::string& d, ProcessOptions&, std::string&) { return symlink("song.mxm", (d + "/o.wav").c_str()) == 0; },
+      "@/song.mxm --wav @/o.wav", 1, "cannot write @/o.wav: it is the same file as the module @/song.mxm", nullptr },
+    { "TheModuleByAnotherPath", nullptr,
+      "@/song.mxm --wav @/./song.mxm", 1, "cannot write @/./song.mxm: it is the same file as the module @/song.mxm", nullptr },
     { "Folder", nullptr,
       "@/song.mxm --wav @", 1, "cannot write @: it is a folder, not a regular file", nullptr },
     { "LinkToNothing",
@@ -143,22 +144,27 @@ const HostileCase OUTPUTS[] = {
 };
 
 const HostileCase ARGUMENTS[] = {
-    { "FramesNegative",       nullptr, "--frames -1 --wav @/o.wav",             1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "FramesNotANumber",     nullptr, "--frames 1e3 --wav @/o.wav",            1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "FramesZero",           nullptr, "--frames 0 --wav @/o.wav",              1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "FramesOverAnHour",     nullptr, "--frames 158760001 --wav @/o.wav",      1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "FramesOverflow",       nullptr, "--frames 18446744073709551617 --wav @/o.wav", 1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "FramesEmpty",          nullptr, "--frames '' --wav @/o.wav",             1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "FramesWithoutValue",   nullptr, "--wav @/o.wav --frames",                1, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
-    { "StartOrderOver255",    nullptr, "--start-order 256 --wav @/o.wav",       1, "--start-order needs an order index of 0..255; usage: *", nullptr },
-    { "StartOrderNotANumber", nullptr, "--start-order 0x1 --wav @/o.wav",       1, "--start-order needs an order index of 0..255; usage: *", nullptr },
+    { "FramesNegative",       nullptr, "--frames -1 --wav @/o.wav",             2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "FramesNotANumber",     nullptr, "--frames 1e3 --wav @/o.wav",            2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "FramesZero",           nullptr, "--frames 0 --wav @/o.wav",              2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "FramesOverAnHour",     nullptr, "--frames 158760001 --wav @/o.wav",      2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "FramesOverflow",       nullptr, "--frames 18446744073709551617 --wav @/o.wav", 2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "FramesEmpty",          nullptr, "--frames '' --wav @/o.wav",             2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "FramesWithoutValue",   nullptr, "--wav @/o.wav --frames",                2, "--frames needs a count of 1..158760000 frames; usage: *", nullptr },
+    { "StartOrderOver255",    nullptr, "--start-order 256 --wav @/o.wav",       2, "--start-order needs an order index of 0..255; usage: *", nullptr },
+    { "StartOrderNotANumber", nullptr, "--start-order 0x1 --wav @/o.wav",       2, "--start-order needs an order index of 0..255; usage: *", nullptr },
     // Found only once the module is read: the output made before is removed.
     { "StartOrderBeyondTheSong", nullptr, "@/song.mxm --start-order 2 --wav @/o.wav", 1, "--start-order 2, but the module has 2 orders", nullptr },
-    { "WavWithoutValue",      nullptr, "@/song.mxm --wav",                      1, "--wav needs a file name; usage: *", nullptr },
-    { "WavEmpty",             nullptr, "@/song.mxm --wav ''",                   1, "--wav needs a file name; usage: *", nullptr },
-    { "UnknownOption",        nullptr, "--speed 2 --wav @/o.wav",               1, "unknown option --speed; usage: *", nullptr },
-    { "TwoModules",           nullptr, "@/song.mxm @/song.mxm --wav @/o.wav",   1, "more than one module given (@/song.mxm); usage: *", nullptr },
-    { "EmptyModuleName",      nullptr, "'' --wav @/o.wav",                      1, "the module's name is empty; usage: *", nullptr },
+    { "WavWithoutValue",      nullptr, "@/song.mxm --wav",                      2, "--wav needs a file name; usage: *", nullptr },
+    { "WavEmpty",             nullptr, "@/song.mxm --wav ''",                   2, "--wav needs a file name; usage: *", nullptr },
+    { "UnknownOption",        nullptr, "--speed 2 --wav @/o.wav",               2, "unknown option --speed; usage: *", nullptr },
+    { "TwoModules",           nullptr, "@/song.mxm @/song.mxm --wav @/o.wav",   2, "more than one module given (@/song.mxm); usage: *", nullptr },
+    { "EmptyModuleName",      nullptr, "'' --wav @/o.wav",                      2, "the module's name is empty; usage: *", nullptr },
+    { "LoopsZero",            nullptr, "--loops 0 --wav @/o.wav",               2, "--loops needs a count of 1..1000; usage: *", nullptr },
+    { "LoopsNotANumber",      nullptr, "--loops many --wav @/o.wav",            2, "--loops needs a count of 1..1000; usage: *", nullptr },
+    { "LoopsOver1000",        nullptr, "--loops 1001 --wav @/o.wav",            2, "--loops needs a count of 1..1000; usage: *", nullptr },
+    // After "--" a name that looks like an option is a module's name.
+    { "ModuleAfterTheOptionsEnd", nullptr, "--wav @/o.wav -- --speed",          1, "cannot read --speed: No such file or directory", nullptr },
 };
 // clang-format on
 
@@ -221,6 +227,94 @@ TEST(MxmplayOutputFile, ANewFileGetsTheUsualPermissionsAndNoTemporaryStays)
     EXPECT_EQ(info.st_size, 44 + 44100 * 4);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_EQ(ListTree(dir), std::vector<std::string>{"o.wav file"});
+}
+
+// A one-order song of 8 rows at speed 1: 882 frames a row.
+std::string OneOrderSong(const std::string& dir)
+{
+    WriterModule m;
+    m.speed = 1;
+    m.patterns[0].rows = 8;
+    m.instruments.push_back(SimpleInstrument());
+    m.patterns[0].cells = {WriterCell{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+    const std::vector<uint8_t> bytes = WriteModule(m);
+    WriteText(dir + "/one.mxm", std::string(bytes.begin(), bytes.end()));
+    return dir + "/one.mxm";
+}
+
+uint32_t Le32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; i++) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    return v;
+}
+
+// A song that never leaves its last order ends when it comes back to a row it
+// played: once, or as many times as --loops says; never an hour of it.
+TEST(MxmplayEnd, ASongThatNeverLeavesItsLastOrderEndsWhereItComesBack)
+{
+    const std::string dir = ScratchDir("end");
+    const std::string song = OneOrderSong(dir);
+    for (const auto& [loops, rows] : {std::pair{"1", 8u}, std::pair{"3", 24u}}) {
+        const ProcessResult r = RunProcess({MXMPLAY_PATH, song, "--wav", dir + "/o.wav", "--loops", loops});
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(r.stderrText, "");
+        const std::string wav = ReadText(dir + "/o.wav");
+        ASSERT_EQ(wav.size(), 44 + rows * 882 * 4) << loops << " loops";
+        EXPECT_EQ(Le32(wav, 40), rows * 882 * 4);
+    }
+}
+
+// Devices, FIFOs and standard output are written in place, never replaced,
+// with the same bytes a file gets; a stream whose length is not known yet
+// says the largest size a WAV file can.
+TEST(MxmplayOutputFile, WritesDevicesFifosAndStandardOutputInPlace)
+{
+    const std::string dir = ScratchDir("inplace");
+    const std::string song = OneOrderSong(dir);
+    ASSERT_EQ(RunProcess({MXMPLAY_PATH, song, "--wav", dir + "/file.wav"}).exitCode, 0);
+    const std::string file = ReadText(dir + "/file.wav");
+
+    // Standard output here is a file, whose header is mended at the end.
+    ProcessResult r = RunProcess({MXMPLAY_PATH, song, "--wav", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.stdoutText, file);
+    const std::string piping = std::string("exec ") + MXMPLAY_PATH + " " + song + " --wav - ";
+    r = RunProcess({"/bin/sh", "-c", piping + "| cat"});
+    ASSERT_EQ(r.stdoutText.size(), file.size()) << r.stderrText;
+    EXPECT_EQ(Le32(r.stdoutText, 40), 0xFFFFFFD8u);
+    EXPECT_EQ(r.stdoutText.substr(44), file.substr(44));
+    r = RunProcess({"/bin/sh", "-c", piping + "--frames 7056 | cat"});
+    EXPECT_EQ(r.stdoutText, file) << "a stream of known length says it";
+
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    std::string piped;
+    std::thread reader([&] { piped = ReadText(dir + "/pipe"); });
+    r = RunProcess({MXMPLAY_PATH, song, "--wav", dir + "/pipe", "--frames", "7056"});
+    reader.join();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(piped, file);
+
+    if (MakeNullDevice(dir + "/null")) {
+        r = RunProcess({MXMPLAY_PATH, song, "--wav", dir + "/null"});
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_TRUE(IsCharacterDevice(dir + "/null"));
+    }
+}
+
+// --help and -h print the usage on standard output; help that cannot be
+// written is a failure.
+TEST(MxmplayCommandLine, HelpGoesToStandardOutput)
+{
+    for (const char* flag : {"--help", "-h"}) {
+        const ProcessResult r = RunProcess({MXMPLAY_PATH, flag, "--no-such-option"});
+        EXPECT_EQ(r.exitCode, 0) << flag;
+        EXPECT_EQ(r.stdoutText.rfind("usage: mxmplay", 0), 0u) << flag;
+        EXPECT_EQ(r.stderrText, "");
+    }
+    const ProcessResult r = RunProcess({"/bin/sh", "-c", std::string("exec ") + MXMPLAY_PATH + " --help >/dev/full"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.stderrText, "mxmplay: cannot write the help: No space left on device\n");
 }
 
 }  // namespace

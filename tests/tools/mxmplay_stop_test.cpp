@@ -1,6 +1,6 @@
-// mxmplay's live playback and its WAV render end at once on SIGINT and SIGTERM,
-// with exit code 128 plus the signal's number and one line, and leave nothing
-// behind; without any sound device its one line is all it says; and only live
+// mxmplay's live playback and its WAV render end at once on SIGINT, SIGTERM,
+// SIGHUP (a closed terminal) and SIGQUIT, with exit code 128 plus the
+// signal's number and one line, and leave nothing behind; without any sound device its one line is all it says; and only live
 // playback loads the audio library.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -51,7 +51,31 @@ TEST_P(MxmplayStop, EndsAWavRenderAtOnceAndRemovesIt)
     EXPECT_EQ(r.stdoutText, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, MxmplayStop, testing::Values(SIGINT, SIGTERM), SignalName);
+INSTANTIATE_TEST_SUITE_P(Each, MxmplayStop, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT), SignalName);
+
+// Live playback with its standard files closed or its status line's reader
+// gone plays on: closed files are /dev/null, and a closed pipe ends the status
+// line, not the playback (exit 0 at the end of 0.3 s of song).
+TEST(MxmplayLive, PlaysOnWithoutItsStandardFilesOrTheirReader)
+{
+    ProcessOptions options;
+    options.environment = {"SDL_AUDIODRIVER=dummy"};
+    const std::string play = std::string(MXMPLAY_PATH) + " --frames 13230";
+    Process closed({"/bin/sh", "-c", "exec " + play + " >&- 2>&-"}, options);
+    ASSERT_TRUE(closed.Started());
+    // Before the exec, the fork's fd 1 is still this test's.
+    const std::string fd1 = "/proc/" + std::to_string(closed.Pid()) + "/fd/1";
+    std::string target;
+    EXPECT_TRUE(WaitUntil(10, [&] {
+        char link[64] = {};
+        target = readlink(fd1.c_str(), link, sizeof link - 1) > 0 ? link : "";
+        return target == "/dev/null";
+    })) << "fd 1 is " << target;
+    EXPECT_EQ(closed.Wait(30).exitCode, 0);
+
+    const ProcessResult r = RunProcess({"/bin/bash", "-c", "set -o pipefail; " + play + " | head -c 10 >/dev/null"}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+}
 
 // No card, no sound server: every backend SDL tries fails, and each would
 // write its own complaints (ALSA alone eight lines); mxmplay says one line.

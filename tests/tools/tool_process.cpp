@@ -71,7 +71,7 @@ Process::Process(const std::vector<std::string>& argv, const ProcessOptions& opt
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
         // SIGXFSZ stays at its default, which kills: the tool must ignore it
         // itself for its writes to fail with EFBIG instead.
         if (options.fileSizeLimit != 0) {

@@ -43,9 +43,10 @@ bool CheckModuleFile(const std::string& path, const struct stat& info, std::stri
 bool ReadAll(int fd, const std::string& path, uint64_t size, std::vector<uint8_t>& bytes, std::string& error)
 {
     try {
-        // The whole file at once: growing the vector as it reads would need
-        // half as much again at its last step.
-        bytes.resize(static_cast<size_t>(size));
+        // The whole file at once, and one byte more, so that the read that
+        // finds the end needs no larger vector: growing it would copy the
+        // whole file at its last step.
+        bytes.resize(static_cast<size_t>(size) + 1);
         uint64_t done = 0;
         for (;;) {
             // A file that grows while it is read is followed up to the limit.

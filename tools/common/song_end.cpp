@@ -36,18 +36,24 @@ void ToolSongEnd::Start(const PlayerState& state, uint32_t loops)
     passes_ = 0;
     inLastOrder_ = false;
     ended_ = false;
+    order_ = UINT32_MAX;
 }
 
-bool ToolSongEnd::EndsPass(const PlayerState& state, uint32_t order, uint32_t row) const
+bool ToolSongEnd::EndsPass(uint32_t order, uint32_t row, bool looping) const
 {
     if (inLastOrder_ && order != lastOrder_) return true;
     const uint64_t bit = firstRow_[order] + row;
     if ((played_[bit / 64] >> (bit % 64) & 1) == 0) return false;
-    // Back at a played row: a pattern loop on its way round counts its
-    // repeats on some channel, and the song goes on.
+    // Back at a played row of the same order while a pattern loop was on its
+    // way round: a repeat, and the song goes on.
+    return !(looping && order == order_);
+}
+
+static bool Looping(const PlayerState& state)
+{
     for (const Channel& ch : state.channels)
-        if (ch.loopCount != 0) return false;
-    return true;
+        if (ch.loopCount != 0) return true;
+    return false;
 }
 
 void ToolSongEnd::Mark(uint32_t order, uint32_t row)
@@ -63,11 +69,14 @@ uint32_t ToolSongEnd::Render(PlayerState& state, uint32_t frames, int32_t* out)
     while (!ended_ && done < frames) {
         const uint32_t n = ToolSongBlock(state, frames - done);
         const bool ticks = state.tickRemainder < 256;
+        // The loop counts as they were before the new row's own effects: the
+        // last repeat's closing row clears them.
+        const bool looping = ticks && Looping(state);
         MxmRender(n, out + 2 * done);
         if (ticks && state.newRow != 0) {
             const uint32_t order = state.orderIndex.load(std::memory_order_relaxed);
             const uint32_t row = state.row.load(std::memory_order_relaxed);
-            if (EndsPass(state, order, row)) {
+            if (EndsPass(order, row, looping)) {
                 if (++passes_ == loops_) {
                     ended_ = true;
                     break;
@@ -76,6 +85,7 @@ uint32_t ToolSongEnd::Render(PlayerState& state, uint32_t frames, int32_t* out)
                 inLastOrder_ = false;
             }
             Mark(order, row);
+            order_ = order;
         }
         done += n;
     }

@@ -22,7 +22,7 @@ public:
     bool Ended() const { return ended_; }
 
 private:
-    bool EndsPass(const PlayerState& state, uint32_t order, uint32_t row) const;
+    bool EndsPass(uint32_t order, uint32_t row, bool looping) const;
     void Mark(uint32_t order, uint32_t row);
 
     std::vector<uint64_t> played_;     // one bit per row of every order, this pass
@@ -31,6 +31,7 @@ private:
     uint32_t lastOrder_ = 0;
     uint32_t loops_ = 1;
     uint32_t passes_ = 0;              // passes ended so far
+    uint32_t order_ = 0;               // of the row played last
     bool inLastOrder_ = false;
     bool ended_ = false;
 };

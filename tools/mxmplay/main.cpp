@@ -1,7 +1,8 @@
-// mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]: reads,
-// validates and loads a module, then renders it to a WAV file or plays it.
-// Every failure is one line on stderr and exit code 1; SIGINT and SIGTERM stop
-// it at once with 128 plus the signal's number, and no file is left behind.
+// mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--loops N] [--start-order K]:
+// reads, validates and loads a module, then renders it to a WAV file or plays
+// it. Every failure is one line on stderr: exit code 2 for a bad command line,
+// 1 for anything else; a stop signal ends it at once with 128 plus the
+// signal's number, and no file is left behind.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,19 +12,42 @@
 #include <new>
 #include <vector>
 
+#include "tools/common/help.h"
 #include "tools/common/module_file.h"
 #include "tools/common/output_file.h"
 #include "tools/common/stop_signal.h"
 #include "tools/mxmplay/mxmplay.h"
 
-static const char USAGE[] = "usage: mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--start-order K]";
+static const char USAGE[] = "usage: mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--loops N] [--start-order K]";
+static const char HELP[] =
+    "usage: mxmplay [MODULE] [--wav OUT.wav] [--frames N] [--loops N] [--start-order K]\n"
+    "Plays MODULE (an MXM module or an XM file; the embedded song when none is\n"
+    "given) on the audio device, or renders it to a 16-bit stereo 44100 Hz WAV file.\n"
+    "  --wav OUT.wav     render to OUT.wav instead of playing; - writes to standard output\n"
+    "  --frames N        exactly N frames (1..158760000) instead of the whole song\n"
+    "  --loops N         play the song N times (1..1000, default 1)\n"
+    "  --start-order K   start at order K\n"
+    "  --                ends the options: a later argument is the module's name\n"
+    "The song ends when it leaves its last order or comes back to an order and row\n"
+    "it has already played, whichever comes first; the repeats of a pattern loop\n"
+    "are part of the song. One hour is the most that is ever played.";
 
-static int Fail(const char* format, const char* a = "", const char* b = "")
+static int Report(int code, const char* format, const char* a, const char* b)
 {
     std::fprintf(stderr, "mxmplay: ");
     std::fprintf(stderr, format, a, b);
     std::fprintf(stderr, "\n");
-    return 1;
+    return code;
+}
+
+static int Fail(const char* format, const char* a = "", const char* b = "")
+{
+    return Report(1, format, a, b);
+}
+
+static int Usage(const char* format, const char* a = "", const char* b = "")
+{
+    return Report(TOOL_EXIT_USAGE, format, a, b);
 }
 
 static bool ParseCount(const char* text, uint32_t max, uint32_t& value)
@@ -39,26 +63,33 @@ static bool ParseCount(const char* text, uint32_t max, uint32_t& value)
 static int Run(int argc, char** argv)
 {
     MxmplayOptions options;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (std::strcmp(arg, "--wav") == 0) {
-            if (!hasValue) return Fail("--wav needs a file name; %s", USAGE);
+        if (optionsEnded || arg[0] != '-' || arg[1] == 0) {
+            if (!options.module.empty()) return Usage("more than one module given (%s); %s", arg, USAGE);
+            options.module = arg;
+            if (options.module.empty()) return Usage("the module's name is empty; %s", USAGE);
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (ToolIsHelp(arg)) {
+            return ToolPrintHelp("mxmplay", HELP);
+        } else if (std::strcmp(arg, "--wav") == 0) {
+            if (!hasValue) return Usage("--wav needs a file name; %s", USAGE);
             options.wav = argv[++i];
-            if (options.wav.empty()) return Fail("--wav needs a file name; %s", USAGE);
+            if (options.wav.empty()) return Usage("--wav needs a file name; %s", USAGE);
         } else if (std::strcmp(arg, "--frames") == 0) {
             if (!hasValue || !ParseCount(argv[++i], MXMPLAY_MAX_FRAMES, options.frames) || options.frames == 0)
-                return Fail("--frames needs a count of 1..158760000 frames; %s", USAGE);
+                return Usage("--frames needs a count of 1..158760000 frames; %s", USAGE);
+        } else if (std::strcmp(arg, "--loops") == 0) {
+            if (!hasValue || !ParseCount(argv[++i], MXMPLAY_MAX_LOOPS, options.loops) || options.loops == 0)
+                return Usage("--loops needs a count of 1..1000; %s", USAGE);
         } else if (std::strcmp(arg, "--start-order") == 0) {
             if (!hasValue || !ParseCount(argv[++i], 255, options.startOrder))
-                return Fail("--start-order needs an order index of 0..255; %s", USAGE);
-        } else if (arg[0] == '-' && arg[1] != 0) {
-            return Fail("unknown option %s; %s", arg, USAGE);
-        } else if (options.module.empty()) {
-            options.module = arg;
-            if (options.module.empty()) return Fail("the module's name is empty; %s", USAGE);
+                return Usage("--start-order needs an order index of 0..255; %s", USAGE);
         } else {
-            return Fail("more than one module given (%s); %s", arg, USAGE);
+            return Usage("unknown option %s; %s", arg, USAGE);
         }
     }
 
@@ -70,7 +101,10 @@ static int Run(int argc, char** argv)
     // every return removes it unless the render completed it.
     ToolOutputFile out;
     std::string error;
-    if (!options.wav.empty() && !out.Create(options.wav, error)) return Fail("%s", error.c_str());
+    if (!options.wav.empty() &&
+        (!ToolCheckDistinct({{options.module, false, "the module"}, {options.wav, true, "--wav"}}, error) ||
+         !out.Create(options.wav, error, ToolOutputRules{.stream = true})))
+        return Fail("%s", error.c_str());
 
     auto state = std::make_unique<PlayerState>();
     std::vector<uint8_t> bytes;

@@ -5,38 +5,27 @@
 
 #include "player/player.h"
 #include "tools/common/output_file.h"
+#include "tools/common/song_end.h"
 
 constexpr uint32_t MXMPLAY_RATE = 44100;
 constexpr uint32_t MXMPLAY_MAX_FRAMES = MXMPLAY_RATE * 3600;  // one hour
+constexpr uint32_t MXMPLAY_MAX_LOOPS = 1000;
 
 struct MxmplayOptions {
     std::string module;  // empty: the embedded song
-    std::string wav;     // empty: play live
-    uint32_t frames = 0; // 0: until the song first leaves its last order
+    std::string wav;     // empty: play live; "-": standard output
+    uint32_t frames = 0; // 0: until the song ends (song_end.h)
+    uint32_t loops = 1;  // times the song is played before it ends
     uint32_t startOrder = 0;
 };
 
-// Follows the song to the moment it first leaves its last order.
-struct MxmplayEndWatch {
-    uint32_t lastOrder;
-    bool seenLast = false;
-    // After a render: true once the song has left its last order.
-    bool Left(uint32_t order)
-    {
-        if (order == lastOrder) {
-            seenLast = true;
-            return false;
-        }
-        return seenLast;
-    }
-};
-
-// Renders frames of the started song, one tick at most per call, so that the
-// frames of a new order are never mixed into the same block as the old one.
-uint32_t MxmplayNextBlock(const PlayerState& state, uint32_t framesLeft);
+// Renders up to `frames` frames into `mix`: the song until its end, or with
+// --frames exactly that many. Returns how many belong to what is played.
+uint32_t MxmplayRender(const MxmplayOptions& options, ToolSongEnd& end, PlayerState& state, uint32_t frames,
+                       int32_t* mix);
 
 // Both return the process exit code and print one line on failure: 1 for a
-// failure, 128 plus the signal's number when SIGINT or SIGTERM stopped them.
+// failure, 128 plus the signal's number when a stop signal ended them.
 // The render writes into `out`, created by the caller before the module was
 // read, and gives it its name only when the whole song is in it.
 int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state, ToolOutputFile& out);

@@ -2,7 +2,7 @@
 // the part of the sound thread. The main thread shows a one-line status. The
 // audio library is loaded here, when playback starts (live_audio_library.h).
 //
-// SIGINT and SIGTERM: SDL_INIT_AUDIO starts SDL's event subsystem, which would
+// The stop signals: SDL_INIT_AUDIO starts SDL's event subsystem, which would
 // install handlers of its own that turn both signals into SDL_QUIT events, and
 // mxmplay reads no events. Of the two ways out, SDL_HINT_NO_SIGNAL_HANDLERS is
 // the one taken: SDL then leaves both signals alone, the handlers main
@@ -61,8 +61,8 @@ private:
 
 struct LiveState {
     PlayerState* player;
-    MxmplayEndWatch watch;
-    bool untilEnd;
+    const MxmplayOptions* options;
+    ToolSongEnd end;
     uint32_t limit;
     std::atomic<uint32_t> frames{0};  // written by the callback, read by the status line
     std::atomic<bool> finished{false};
@@ -83,12 +83,11 @@ static void FillAudio(void* user, Uint8* stream, int length)
             for (uint32_t i = 2 * done; i < 2 * wanted; i++) out[i] = 0;
             return;
         }
-        uint32_t n = MxmplayNextBlock(*live.player, left < live.limit - played ? left : live.limit - played);
-        MxmRender(n, live.mix.data());
-        if (live.untilEnd && live.watch.Left(live.player->orderIndex.load())) {
-            live.finished = true;
-            continue;
-        }
+        uint32_t n = left < live.limit - played ? left : live.limit - played;
+        if (n > 16384) n = 16384;
+        const uint32_t got = MxmplayRender(*live.options, live.end, *live.player, n, live.mix.data());
+        if (got < n) live.finished = true;
+        n = got;
         SndConvert(live.mix.data(), out + 2 * done, n * 4);
         done += n;
         live.frames.store(played + n, std::memory_order_relaxed);
@@ -106,9 +105,9 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
     sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     LiveState live;
     live.player = &state;
-    live.watch = MxmplayEndWatch{state.header.orderCount - 1};
-    live.untilEnd = options.frames == 0;
-    live.limit = live.untilEnd ? MXMPLAY_MAX_FRAMES : options.frames;
+    live.options = &options;
+    live.end.Start(state, options.loops);
+    live.limit = options.frames == 0 ? MXMPLAY_MAX_FRAMES : options.frames;
     live.mix.resize(2 * 16384);
     SDL_AudioSpec want{};
     want.freq = MXMPLAY_RATE;
@@ -137,7 +136,8 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
 
     if (ToolStopSignal() == 0) sdl.pauseAudioDevice(device, 0);
     pollfd wake{ToolStopSignalFd(), POLLIN, 0};
-    bool status = false;
+    bool status = false;      // a status line is shown and not yet ended
+    bool statusGone = false;  // its output failed: no more of it
     while (ToolStopSignal() == 0 && !live.finished) {
         // Wakes on a stop signal at once, else every 100 ms for the status.
         if (wake.fd >= 0) {
@@ -148,10 +148,14 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
         if (ToolStopSignal() != 0) break;
         uint16_t position = MxmGetPosition();
         uint32_t tenths = static_cast<uint32_t>(uint64_t{live.frames.load()} * 10 / MXMPLAY_RATE);
-        std::printf("\rorder %3u  row %2u  %u:%02u.%u ", position >> 8, position & 0xFF, tenths / 600,
-                    tenths / 10 % 60, tenths % 10);
-        std::fflush(stdout);
-        status = true;
+        // A status line nobody reads any more (a closed pipe) is given up;
+        // the playback goes on.
+        if (!statusGone) {
+            std::printf("\rorder %3u  row %2u  %u:%02u.%u ", position >> 8, position & 0xFF, tenths / 600,
+                        tenths / 10 % 60, tenths % 10);
+            statusGone = std::fflush(stdout) != 0;
+            status = !statusGone;
+        }
     }
     sdl.pauseAudioDevice(device, 1);
     sdl.closeAudioDevice(device);
@@ -165,5 +169,7 @@ int MxmplayPlayLive(const MxmplayOptions& options, PlayerState& state)
         std::fprintf(stderr, "mxmplay: interrupted\n");
         return 128 + signal;
     }
+    if (options.frames == 0 && !live.end.Ended())
+        std::fprintf(stderr, "mxmplay: the song did not end within an hour; the playback stops there\n");
     return 0;
 }

@@ -1,5 +1,5 @@
 // Offline rendering into a 16-bit stereo 44100 Hz PCM WAV file, written whole
-// or not at all.
+// or not at all; or streamed, when the output is a pipe or a terminal.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,15 +8,17 @@
 #include "tools/common/stop_signal.h"
 #include "tools/mxmplay/mxmplay.h"
 
-constexpr uint32_t BLOCK_FRAMES = 16376;
+constexpr uint32_t BLOCK_FRAMES = 16384;
+// The data size of a stream whose end is not known when its header leaves:
+// the largest a WAV file can say, which readers take as "to the end".
+constexpr uint32_t STREAM_FRAMES = (0xFFFFFFFFu - 36) / 4;
 
-uint32_t MxmplayNextBlock(const PlayerState& state, uint32_t framesLeft)
+uint32_t MxmplayRender(const MxmplayOptions& options, ToolSongEnd& end, PlayerState& state, uint32_t frames,
+                       int32_t* mix)
 {
-    // With less than a frame of the tick left the next render ticks first: one
-    // frame, so that a change of order shows before more of it is mixed.
-    uint32_t n = state.tickRemainder < 256 ? 1 : state.tickRemainder / 256;
-    if (n > BLOCK_FRAMES) n = BLOCK_FRAMES;
-    return n < framesLeft ? n : framesLeft;
+    if (options.frames == 0) return end.Render(state, frames, mix);
+    MxmRender(frames, mix);
+    return frames;
 }
 
 static void Put32(uint8_t* at, uint32_t v)
@@ -50,40 +52,45 @@ int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state, ToolOutp
 {
     std::string error;
     uint8_t header[44];
-    WavHeader(header, 0);
+    // A stream gets its true size up front when --frames gives it.
+    const bool seekable = out.Seekable();
+    WavHeader(header, seekable ? 0 : options.frames != 0 ? options.frames : STREAM_FRAMES);
     bool ok = out.Write(header, sizeof header, error);
 
-    bool untilEnd = options.frames == 0;
-    uint32_t total = untilEnd ? MXMPLAY_MAX_FRAMES : options.frames;
-    MxmplayEndWatch watch{state.header.orderCount - 1};
+    const uint32_t total = options.frames != 0 ? options.frames : MXMPLAY_MAX_FRAMES;
+    ToolSongEnd end;
+    end.Start(state, options.loops);
     // No larger than the render needs: a short render does not clear and
     // fault in 192 KiB of blocks it never uses.
     const uint32_t blockFrames = total < BLOCK_FRAMES ? total : BLOCK_FRAMES;
     std::vector<int32_t> mix(2 * blockFrames);
     std::vector<int16_t> pcm(2 * blockFrames);
     uint32_t written = 0;
-    // A block is one tick at most, a few milliseconds of work: a signal stops
-    // the render within one, and the first write that fails stops it at once.
-    while (ok && written < total && ToolStopSignal() == 0) {
-        uint32_t n = MxmplayNextBlock(state, total - written);
-        MxmRender(n, mix.data());
-        if (untilEnd && watch.Left(state.orderIndex.load())) break;
+    // A signal stops the render within one block, and the first write that
+    // fails stops it at once.
+    while (ok && written < total && !end.Ended() && ToolStopSignal() == 0) {
+        const uint32_t want = total - written < blockFrames ? total - written : blockFrames;
+        const uint32_t n = MxmplayRender(options, end, state, want, mix.data());
         SndConvert(mix.data(), pcm.data(), n * 4);
         ok = out.Write(pcm.data(), sizeof(int16_t) * 2 * n, error);
         written += n;
     }
     if (const int signal = ToolStopSignal(); signal != 0) {
         out.Discard();
-        std::fprintf(stderr, "mxmplay: interrupted; the partial output was removed\n");
+        std::fprintf(stderr, out.InPlace() ? "mxmplay: interrupted\n"
+                                           : "mxmplay: interrupted; the partial output was removed\n");
         return 128 + signal;
     }
-    if (ok) {
+    if (ok && seekable) {
         WavHeader(header, written);
-        ok = out.WriteAt(0, header, sizeof header, error) && out.Commit(error);
+        ok = out.WriteAt(0, header, sizeof header, error);
     }
+    if (ok) ok = out.Commit(error);
     if (!ok) {
         std::fprintf(stderr, "mxmplay: %s\n", error.c_str());
         return 1;
     }
+    if (options.frames == 0 && !end.Ended())
+        std::fprintf(stderr, "mxmplay: the song did not end within an hour; the render stops there\n");
     return 0;
 }
