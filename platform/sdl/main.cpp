@@ -32,6 +32,14 @@ void ReportNoDisplay(const char* x11, const char* wayland)
         std::fprintf(stderr, "%s\n", NO_DISPLAY);
 }
 
+// A display variable's value, or null when it is unset or empty: "DISPLAY="
+// names no display, and SDL finds none there either.
+const char* DisplayNamed(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
 // Where the compositor's socket should be: a relative name lives in the
 // session's runtime folder.
 bool WaylandSocketExists(const char* name)
@@ -51,8 +59,8 @@ bool WaylandSocketExists(const char* name)
 int main(int argc, char** argv)
 {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = DisplayNamed("DISPLAY");
+    const char* wayland = DisplayNamed("WAYLAND_DISPLAY");
     // Checked before SDL looks, so that its drivers' own complaints stay unsaid.
     if (requested == nullptr) {
         if (x11 == nullptr && wayland == nullptr) {

@@ -31,6 +31,11 @@ check() {
 
 check "nothing named" "" \
   "talus-mire: no display available (set DISPLAY or WAYLAND_DISPLAY to run the demo)"
+# Set but empty names no display, as an unset variable does.
+check "both set but empty" "DISPLAY= WAYLAND_DISPLAY=" \
+  "talus-mire: no display available (set DISPLAY or WAYLAND_DISPLAY to run the demo)"
+check "empty DISPLAY beside a Wayland name" "DISPLAY= XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-77" \
+  "talus-mire: cannot open display wayland-77"
 check "no X server there" "DISPLAY=:77" \
   "talus-mire: cannot open display :77"
 check "no Wayland socket" "XDG_RUNTIME_DIR=$run WAYLAND_DISPLAY=wayland-77" \
