@@ -1,7 +1,8 @@
 // xmimport under hostile input: what is not an XM file, malformed XM files,
-// outputs that are not regular files or cannot be written, bad arguments and
-// the stop signals. Each is refused with one line, and nothing is left
-// behind; and mxmplay plays an XM file directly, saying what it lost.
+// outputs that are not regular files, cannot be written or are the song
+// itself, bad arguments and the stop signals. Each is refused with one line,
+// and nothing is left behind; standard output, devices and the help are
+// written in place; and mxmplay plays an XM file directly, saying what it lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,10 +53,26 @@ const HostileCase INPUTS[] = {
     { "Truncated",  nullptr, "@/cut.xm @/o.mxm", 1, "@/cut.xm: header size 276 runs past the end of the file", nullptr },
 };
 
+void SongIsUntouched(const std::string& dir, const ProcessResult&)
+{
+    const std::vector<uint8_t> song = SmallSong();
+    EXPECT_EQ(ReadText(dir + "/song.xm"), std::string(song.begin(), song.end()));
+}
+
 const HostileCase OUTPUTS[] = {
     { "Folder",        nullptr, "@/song.xm @", 1, "cannot write @: it is a folder, not a regular file", nullptr },
-    { "DevNull",       nullptr, "@/song.xm /dev/null", 1, "cannot write /dev/null: it is a character device, not a regular file",
-      [](const std::string&, const ProcessResult&) { EXPECT_TRUE(IsCharacterDevice("/dev/null")); } },
+    // A device is written in place, never replaced: the full one fails.
+    { "DevFull",       nullptr, "@/song.xm /dev/full", 1, "cannot write /dev/full: No space left on device",
+      [](const std::string&, const ProcessResult&) { EXPECT_TRUE(IsCharacterDevice("/dev/full")); } },
+    // The song itself, by its name, by another path or through a link:
+    // refused before any work, the song as it was.
+    { "TheSongItself", nullptr,
+      "@/song.xm @/song.xm", 1, "cannot write @/song.xm: it is the same file as the song @/song.xm", SongIsUntouched },
+    { "TheSongByAnotherPath", nullptr,
+      "@/song.xm @/./song.xm", 1, "cannot write @/./song.xm: it is the same file as the song @/song.xm", SongIsUntouched },
+    { "LinkToTheSong",
+      [](const std::string& d, ProcessOptions&, std::string&) { return symlink("song.xm", (d + "/o.mxm").c_str()) == 0; },
+      "@/song.xm @/o.mxm", 1, "cannot write @/o.mxm: it is the same file as the song @/song.xm", SongIsUntouched },
     { "MissingFolder", nullptr, "@/song.xm @/missing/o.mxm", 1, "cannot write @/missing/o.mxm: No such file or directory", nullptr },
     { "FileAsFolder",  nullptr, "@/song.xm @/file/o.mxm", 1, "cannot write @/file/o.mxm: Not a directory", nullptr },
     { "ReadOnlyFolder",
@@ -68,14 +85,22 @@ const HostileCase OUTPUTS[] = {
     { "FullDisk",
       [](const std::string& d, ProcessOptions& o, std::string& n) { FullDisk(d + "/disk", 4096, o, n); return true; },
       "@/song.xm @/disk/o.mxm", 1, "cannot write @/disk/o.mxm: $", nullptr },
+    // SIGXFSZ at its default would kill it with the temporary left behind.
+    { "FileSizeLimit",
+      [](const std::string&, ProcessOptions& o, std::string&) { o.fileSizeLimit = 1024; return true; },
+      "@/song.xm @/o.mxm", 1, "cannot write @/o.mxm: File too large", nullptr },
 };
 
 const HostileCase ARGUMENTS[] = {
     { "None",          nullptr, "", 2, "a song and an output file are needed; usage: xmimport SONG.xm OUT.mxm", nullptr },
     { "OutputMissing", nullptr, "@/song.xm", 2, "a song and an output file are needed; usage: *", nullptr },
     { "Three",         nullptr, "@/song.xm @/o.mxm @/p.mxm", 2, "unexpected argument \"@/p.mxm\"; usage: *", nullptr },
-    { "Option",        nullptr, "--help @/o.mxm", 2, "unknown option --help; usage: *", nullptr },
+    { "Option",        nullptr, "--bogus @/o.mxm", 2, "unknown option --bogus; usage: *", nullptr },
     { "EmptyName",     nullptr, "'' @/o.mxm", 2, "a file name is empty; usage: *", nullptr },
+    // After "--" a name that looks like an option is a file's name.
+    { "SongAfterTheOptionsEnd",
+      [](const std::string& d, ProcessOptions& o, std::string&) { o.workDir = d; return true; },
+      "-- -none.xm @/o.mxm", 1, "cannot read -none.xm: No such file or directory", nullptr },
 };
 // clang-format on
 
@@ -113,6 +138,52 @@ TEST(XmimportOutputFile, IsAValidModuleAndTheLossIsSaidOnce)
     const std::string module = ReadText(dir + "/o.mxm");
     EXPECT_TRUE(MxmValidate(reinterpret_cast<const uint8_t*>(module.data()), module.size()).valid);
     EXPECT_EQ(ListTree(dir).size(), 4u);  // the three inputs and o.mxm, no temporary
+}
+
+// Standard output for "-" and a device get the bytes a file gets; the device
+// stays as it was. After "--", names that begin with '-' are files.
+TEST(XmimportOutputFile, StandardOutputAndDevicesAreWrittenInPlace)
+{
+    const std::string dir = ScratchDir("inplace");
+    FillFolder(dir);
+    const std::vector<std::string> loss = {std::string("xmimport: ") + SMALL_SONG_LOSS};
+    ProcessResult r = RunProcess({XMIMPORT_PATH, dir + "/song.xm", dir + "/o.mxm"});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string module = ReadText(dir + "/o.mxm");
+
+    r = RunProcess({XMIMPORT_PATH, dir + "/song.xm", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Lines(r.stderrText), loss);
+    EXPECT_TRUE(r.stdoutText == module) << r.stdoutText.size() << " bytes on standard output, " << module.size()
+                                        << " in the file";
+
+    r = RunProcess({XMIMPORT_PATH, dir + "/song.xm", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Lines(r.stderrText), loss);
+    EXPECT_TRUE(IsCharacterDevice("/dev/null"));
+
+    ProcessOptions inDir;
+    inDir.workDir = dir;
+    ASSERT_EQ(rename((dir + "/song.xm").c_str(), (dir + "/-song.xm").c_str()), 0);
+    r = RunProcess({XMIMPORT_PATH, "--", "-song.xm", "-o.mxm"}, inDir);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(ReadText(dir + "/-o.mxm") == module);
+}
+
+// --help and -h print the usage on standard output and succeed; help that
+// cannot be written is a failure in one line.
+TEST(XmimportHelp, GoesToStandardOutputAndAFailedWriteIsOneLine)
+{
+    for (const char* flag : {"--help", "-h"}) {
+        const ProcessResult r = RunProcess({XMIMPORT_PATH, "song.xm", flag});
+        EXPECT_EQ(r.exitCode, 0) << flag << ": " << r.stderrText;
+        EXPECT_EQ(r.stderrText, "") << flag;
+        EXPECT_EQ(r.stdoutText.rfind("usage: xmimport SONG.xm OUT.mxm\n", 0), 0u) << flag << ": " << r.stdoutText;
+    }
+    if (!IsCharacterDevice("/dev/full")) GTEST_SKIP() << "/dev/full is not a device";
+    const ProcessResult r = RunProcess({"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", XMIMPORT_PATH});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"xmimport: cannot write the help: No space left on device"});
 }
 
 // mxmplay takes the XM file itself and names the loss after its own name.
@@ -157,6 +228,33 @@ TEST_P(XmimportStop, EndsWithoutWritingAnything)
     ExpectStopsCleanly(xmimport, signal, 5.0, "xmimport: interrupted; nothing was written", out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, XmimportStop, testing::Values(SIGINT, SIGTERM), SignalName);
+INSTANTIATE_TEST_SUITE_P(Each, XmimportStop, testing::Values(SIGINT, SIGTERM, SIGHUP), SignalName);
+
+// Whether the process has become `tool` and sleeps: blocked in a system call.
+bool ToolSleeps(pid_t pid, const std::string& tool)
+{
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    return open != std::string::npos && close != std::string::npos && close + 2 < stat.size() &&
+           stat.compare(open + 1, close - open - 1, tool) == 0 && stat[close + 2] == 'S';
+}
+
+// A FIFO nobody reads holds the output's open; a closed terminal ends the
+// wait with the signal's exit code and the one line, and the FIFO stays.
+TEST(XmimportStopWaiting, ForAFifoReaderEndsWithTheSignal)
+{
+    const std::string dir = ScratchDir("stop-fifo");
+    FillFolder(dir);
+    ASSERT_EQ(mkfifo((dir + "/o.mxm").c_str(), 0644), 0);
+    const std::vector<std::string> before = ListTree(dir);
+    Process xmimport({XMIMPORT_PATH, dir + "/song.xm", dir + "/o.mxm"});
+    ASSERT_TRUE(xmimport.Started());
+    ASSERT_TRUE(WaitUntil(60, [&] { return ToolSleeps(xmimport.Pid(), "xmimport"); })) << xmimport.Stderr();
+    double took = 0;
+    const ProcessResult r = StopWith(xmimport, SIGHUP, took);
+    EXPECT_EQ(r.exitCode, 128 + SIGHUP);
+    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"xmimport: interrupted; nothing was written"});
+    EXPECT_EQ(ListTree(dir), before);
+}
 
 }  // namespace

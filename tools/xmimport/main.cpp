@@ -1,25 +1,37 @@
-// xmimport SONG.xm OUT.mxm: converts an XM file into the player's module
-// format. What the module cannot say is reported, one line per kind of loss;
-// every failure is one line on stderr and exit code 1, bad arguments exit 2.
-// SIGINT and SIGTERM stop it with 128 plus the signal's number, and the output
-// is written whole or not at all.
+// xmimport [--] SONG.xm OUT.mxm: converts an XM file into the player's module
+// format; OUT.mxm "-" is standard output. What the module cannot say is
+// reported, one line per kind of loss; every failure is one line on stderr and
+// exit code 1, a bad command line exits 2. A stop signal ends it with 128 plus
+// the signal's number, and the output is written whole or not at all.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "tools/common/help.h"
 #include "tools/common/module_file.h"
 #include "tools/common/output_file.h"
 #include "tools/common/stop_signal.h"
 #include "tools/xmimport/xm_import.h"
 
 static const char USAGE[] = "usage: xmimport SONG.xm OUT.mxm";
+static const char HELP[] =
+    "usage: xmimport SONG.xm OUT.mxm\n"
+    "Converts SONG.xm (an XM file of version 0x0104) into the player's module\n"
+    "format. OUT.mxm is written whole or not at all; - writes the module to\n"
+    "standard output. What the module cannot say is reported on stderr, one line\n"
+    "per kind of loss with its count.\n"
+    "  -h, --help   this text\n"
+    "  --           ends the options: a later argument is a file's name\n"
+    "Exit code: 0 written, 1 failed, 2 a bad command line, 128 plus the signal's\n"
+    "number when a signal stopped it.";
 
 static int BadArguments(const std::string& what)
 {
     std::fprintf(stderr, "xmimport: %s; %s\n", what.c_str(), USAGE);
-    return 2;
+    return TOOL_EXIT_USAGE;
 }
 
 static int Fail(const std::string& line)
@@ -37,22 +49,41 @@ static int Stopped(ToolOutputFile& out, int signal)
 
 static int Run(int argc, char** argv)
 {
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (arg.empty()) return BadArguments("a file name is empty");
-        if (arg[0] == '-' && arg.size() > 1) return BadArguments("unknown option " + arg);
-        if (i > 2) return BadArguments("unexpected argument \"" + arg + "\"");
-    }
-    if (argc < 3) return BadArguments("a song and an output file are needed");
-    const std::string input = argv[1];
-    const std::string output = argv[2];
+    // First of all: a closed standard file is opened on /dev/null before the
+    // output could take its number.
     ToolCatchStopSignals();
+    std::vector<std::string> names;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && ToolIsHelp(arg)) {
+            return ToolPrintHelp("xmimport", HELP);
+        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+            return BadArguments(std::string("unknown option ") + arg);
+        } else if (arg[0] == '\0') {
+            return BadArguments("a file name is empty");
+        } else {
+            names.push_back(arg);
+        }
+    }
+    if (names.size() > 2) return BadArguments("unexpected argument \"" + names[2] + "\"");
+    if (names.size() < 2) return BadArguments("a song and an output file are needed");
+    const std::string& input = names[0];
+    const std::string& output = names[1];
 
     // The output is refused or created before any work is done; from here on
-    // every return removes it unless the module was written whole.
+    // every return removes it unless the module was written whole. An output
+    // that is the song itself, by its name or through a link, would replace it.
     ToolOutputFile out;
     std::string error;
-    if (!out.Create(output, error)) return Fail(error);
+    if (!ToolCheckDistinct({{input, false, "the song"}, {output, true, "the output"}}, error)) return Fail(error);
+    if (!out.Create(output, error, ToolOutputRules{.stream = true})) {
+        // A FIFO nobody reads holds the open until a signal ends it.
+        if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
+        return Fail(error);
+    }
     std::vector<uint8_t> xm;
     if (!ToolReadModuleFile(input, xm, error)) return Fail(error);
     if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
@@ -63,7 +94,9 @@ static int Run(int argc, char** argv)
     if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
 
     if (!out.Write(module.data(), module.size(), error)) return Fail(error);
-    if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
+    // Bytes written in place (standard output, a FIFO) cannot be taken back:
+    // once they are all out, a signal no longer stops the tool.
+    if (const int signal = ToolStopSignal(); signal != 0 && !out.InPlace()) return Stopped(out, signal);
     if (!out.Commit(error)) return Fail(error);
     // Said once the module is there: a failure above is the one line.
     for (const std::string& line : losses) std::fprintf(stderr, "xmimport: %s\n", line.c_str());
