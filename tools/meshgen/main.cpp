@@ -1,12 +1,29 @@
-// meshgen: builds the embedded mesh tables from a sculpture description.
-// Usage: meshgen DESCRIPTION OUTPUT
+// meshgen [--] DESCRIPTION OUTPUT: builds the embedded mesh tables from a
+// sculpture description and writes them whole or not at all. Every failure is
+// one line on stderr and exit code 1, a bad command line exits 2, and a stop
+// signal ends it with 128 plus the signal's number and nothing written.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
+#include "tools/common/help.h"
 #include "tools/common/output_file.h"
+#include "tools/common/stop_signal.h"
 #include "tools/meshgen/meshgen.h"
 
 namespace {
+
+const char USAGE[] = "usage: meshgen DESCRIPTION OUTPUT";
+const char HELP[] =
+    "usage: meshgen DESCRIPTION OUTPUT\n"
+    "Builds the mesh tables (faces, vertices, texture coordinates) from the\n"
+    "sculpture DESCRIPTION and writes them to OUTPUT whole or not at all (the\n"
+    "build's mesh_bin target writes data/mesh.bin this way).\n"
+    "  -h, --help   this text\n"
+    "  --           ends the options: a later argument is a name\n"
+    "Exit code: 0 written, 1 failed, 2 a bad command line, 128 plus the signal's\n"
+    "number when a signal stopped it.";
 
 // The texture-coordinate table, fixed by the format; t up to 2 repeats the texture.
 // clang-format off
@@ -33,6 +50,19 @@ void PutFloat(std::vector<uint8_t>& out, float f)
     PutWord(out, w);
 }
 
+int BadArguments(const std::string& what)
+{
+    std::fprintf(stderr, "meshgen: %s; %s\n", what.c_str(), USAGE);
+    return TOOL_EXIT_USAGE;
+}
+
+int Stopped(ToolOutputFile& out, int signal)
+{
+    out.Discard();
+    std::fprintf(stderr, "meshgen: interrupted; nothing was written\n");
+    return 128 + signal;
+}
+
 }  // namespace
 
 bool Fail(const std::string& message)
@@ -41,15 +71,53 @@ bool Fail(const std::string& message)
     return false;
 }
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: meshgen DESCRIPTION OUTPUT\n");
-        return 2;
+    // First of all: a closed standard file is opened on /dev/null before the
+    // output could take its number.
+    ToolCatchStopSignals();
+    std::vector<std::string> names;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && ToolIsHelp(arg)) {
+            return ToolPrintHelp("meshgen", HELP);
+        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+            return BadArguments(std::string("unknown option ") + arg);
+        } else if (arg[0] == '\0') {
+            return BadArguments("a file name is empty");
+        } else {
+            names.push_back(arg);
+        }
     }
+    if (names.size() > 2) return BadArguments("unexpected argument \"" + names[2] + "\"");
+    if (names.size() < 2) return BadArguments("a description and an output file are needed");
+    const std::string& description = names[0];
+    const std::string& output = names[1];
+
+    // An output that is the description, by its name or through a link, would
+    // replace it: refused before any work, as is an output that cannot be
+    // written. From here on every return removes it unless the tables were
+    // written whole.
+    std::string error;
+    if (!ToolCheckDistinct({{description, false, "the description"}, {output, true, "the output"}}, error)) {
+        Fail(error);
+        return 1;
+    }
+    ToolOutputFile out;
+    if (!out.Create(output, error)) {
+        // A FIFO nobody reads holds the open until a signal ends it.
+        if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
+        Fail(error);
+        return 1;
+    }
+
     std::vector<Block> blocks;
     double box[3] = {0.0, 0.0, 0.0};
-    if (!ReadDescription(argv[1], blocks, box)) return 1;
+    if (!ReadDescription(description.c_str(), blocks, box)) return 1;
+    if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
     if (blocks.size() != BLOCK_COUNT) {
         Fail("the description makes " + std::to_string(blocks.size()) + " blocks, the mesh has 64");
         return 1;
@@ -84,12 +152,34 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
     // Whole or not at all: the committed tables are never left half-written.
-    ToolOutputFile out;
-    std::string error;
-    if (!out.Create(argv[2], error) || !out.Write(bytes.data(), bytes.size(), error) || !out.Commit(error)) {
+    if (!out.Write(bytes.data(), bytes.size(), error)) {
+        Fail(error);
+        return 1;
+    }
+    // Bytes written in place (a FIFO, a device) cannot be taken back: once
+    // they are all out, a signal no longer stops the tool.
+    if (const int signal = ToolStopSignal(); signal != 0 && !out.InPlace()) return Stopped(out, signal);
+    if (!out.Commit(error)) {
         Fail(error);
         return 1;
     }
     return 0;
+}
+
+// No exception ends meshgen through std::terminate: it unwinds to here, which
+// removes an unfinished output on the way, and ends in one line.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    } catch (...) {
+        Fail("an unknown exception ended it");
+    }
+    return 1;
 }

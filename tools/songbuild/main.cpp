@@ -1,27 +1,115 @@
-// songbuild: writes the embedded song module from its pattern texts and
-// instrument recipes. Usage: songbuild SONG_DIR OUTPUT
+// songbuild [--] SONG_DIR OUTPUT: writes the embedded song module from its
+// pattern texts and instrument recipes, whole or not at all. Every failure is
+// one line on stderr and exit code 1, a bad command line exits 2, and a stop
+// signal ends it with 128 plus the signal's number and nothing written.
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
 
+#include "tools/common/help.h"
 #include "tools/common/output_file.h"
+#include "tools/common/stop_signal.h"
+#include "tools/songbuild/layout.h"
 #include "tools/songbuild/module_build.h"
 
+static const char USAGE[] = "usage: songbuild SONG_DIR OUTPUT";
+static const char HELP[] =
+    "usage: songbuild SONG_DIR OUTPUT\n"
+    "Builds the song module from SONG_DIR's pattern_0.txt .. pattern_9.txt and the\n"
+    "instrument recipes built into songbuild, and writes it to OUTPUT whole or not\n"
+    "at all (the build's song_module target writes data/module.mxm this way).\n"
+    "  -h, --help   this text\n"
+    "  --           ends the options: a later argument is a name\n"
+    "Exit code: 0 written, 1 failed, 2 a bad command line, 128 plus the signal's\n"
+    "number when a signal stopped it.";
+
+static int BadArguments(const std::string& what)
+{
+    std::fprintf(stderr, "songbuild: %s; %s\n", what.c_str(), USAGE);
+    return TOOL_EXIT_USAGE;
+}
+
+static int Fail(const std::string& line)
+{
+    std::fprintf(stderr, "songbuild: %s\n", line.c_str());
+    return 1;
+}
+
+static int Stopped(ToolOutputFile& out, int signal)
+{
+    out.Discard();
+    std::fprintf(stderr, "songbuild: interrupted; nothing was written\n");
+    return 128 + signal;
+}
+
+static int Run(int argc, char** argv)
+{
+    // First of all: a closed standard file is opened on /dev/null before the
+    // output could take its number.
+    ToolCatchStopSignals();
+    std::vector<std::string> names;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && ToolIsHelp(arg)) {
+            return ToolPrintHelp("songbuild", HELP);
+        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+            return BadArguments(std::string("unknown option ") + arg);
+        } else if (arg[0] == '\0') {
+            return BadArguments("a name is empty");
+        } else {
+            names.push_back(arg);
+        }
+    }
+    if (names.size() > 2) return BadArguments("unexpected argument \"" + names[2] + "\"");
+    if (names.size() < 2) return BadArguments("a song folder and an output file are needed");
+    const std::string& songDir = names[0];
+    const std::string& output = names[1];
+
+    // An output that is one of the pattern texts, by its name or through a
+    // link, would replace the song's source: refused before any work, as is
+    // an output that cannot be written. From here on every return removes it
+    // unless the module was written whole.
+    std::vector<ToolNamedFile> files;
+    for (uint32_t p = 0; p < SONG_PATTERNS; p++)
+        files.push_back({songDir + "/pattern_" + std::to_string(p) + ".txt", false, "the pattern text"});
+    files.push_back({output, true, "the output"});
+    std::string error;
+    if (!ToolCheckDistinct(files, error)) return Fail(error);
+    ToolOutputFile out;
+    if (!out.Create(output, error)) {
+        // A FIFO nobody reads holds the open until a signal ends it.
+        if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
+        return Fail(error);
+    }
+
+    const std::vector<uint8_t> module = SongBuildModule(songDir, error);
+    if (const int signal = ToolStopSignal(); signal != 0) return Stopped(out, signal);
+    if (module.empty()) return Fail(error);
+    if (!out.Write(module.data(), module.size(), error)) return Fail(error);
+    // Bytes written in place (a FIFO, a device) cannot be taken back: once
+    // they are all out, a signal no longer stops the tool.
+    if (const int signal = ToolStopSignal(); signal != 0 && !out.InPlace()) return Stopped(out, signal);
+    if (!out.Commit(error)) return Fail(error);
+    return 0;
+}
+
+// No exception ends songbuild through std::terminate: it unwinds to here,
+// which removes an unfinished output on the way, and ends in one line.
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: songbuild SONG_DIR OUTPUT\n");
-        return 2;
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    } catch (...) {
+        return Fail("an unknown exception ended it");
     }
-    std::string error;
-    std::vector<uint8_t> module = SongBuildModule(argv[1], error);
-    if (module.empty()) {
-        std::fprintf(stderr, "songbuild: %s\n", error.c_str());
-        return 1;
-    }
-    // Whole or not at all: the committed module is never left half-written.
-    ToolOutputFile out;
-    if (!out.Create(argv[2], error) || !out.Write(module.data(), module.size(), error) || !out.Commit(error)) {
-        std::fprintf(stderr, "songbuild: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
 }
