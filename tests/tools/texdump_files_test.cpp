@@ -1,14 +1,17 @@
-// texdump under hostile output: names that are devices, FIFOs or folders,
-// folders that cannot be written or made, a disk that fills up, and bad
-// arguments. Each is refused with one line, exit code 1 (2 for the command
-// line), and leaves the folder as it was: none of the ten files, no temporary,
-// and no folder texdump made for them.
+// texdump under hostile output: names that are devices, FIFOs, folders or
+// links to one another, standard output, folders that cannot be written or
+// made, a disk that fills up, bad arguments and the stop signals. Each is
+// refused with one line, exit code 1 (2 for the command line), and leaves the
+// folder as it was: none of the ten files, no temporary, and no folder
+// texdump made for them. The help goes to standard output.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/tools/hostile_case.h"
 
@@ -59,6 +62,18 @@ const HostileCase OUTPUTS[] = {
     { "Folder",
       [](const std::string& d, ProcessOptions&, std::string&) { return fs::create_directory(d + "/out/tex5.png"); },
       "@/out", 1, "cannot write @/out/tex5.png: it is a folder, not a regular file", nullptr },
+    // Two names that are one file would give it the later texture.
+    { "LinkToAnotherTexture",
+      [](const std::string& d, ProcessOptions&, std::string&) {
+          WriteText(d + "/out/tex0.png", "old");
+          return symlink("tex0.png", (d + "/out/tex1.png").c_str()) == 0; },
+      "@/out", 1, "cannot write @/out/tex1.png: it is the same file as the texture @/out/tex0.png",
+      [](const std::string& d, const ProcessResult&) { EXPECT_EQ(ReadText(d + "/out/tex0.png"), "old"); } },
+    // Ten files cannot share one stream.
+    { "StandardOutput",
+      [](const std::string& d, ProcessOptions& o, std::string&) { o.workDir = d; return true; },
+      "-", 1, "cannot write -: the ten textures are files in a folder, not a stream; name a folder (./- for one called -)",
+      nullptr },
     // Devices and files in place of the folder.
     { "DevNullAsFolder", nullptr,
       "/dev/null", 1, "/dev/null: it is a character device, not a folder", nullptr },
@@ -108,6 +123,10 @@ const HostileCase ARGUMENTS[] = {
     { "TwoFolders",     nullptr, "@/out @/second", 2, "unexpected argument \"@/second\"; usage: texdump OUTDIR [--raw]", nullptr },
     { "RawTwice",       nullptr, "--raw --raw @/out", 2, "unexpected argument \"--raw\"; usage: texdump OUTDIR [--raw]", nullptr },
     { "EmptyFolderName", nullptr, "''",            2, "unexpected argument \"\"; usage: texdump OUTDIR [--raw]", nullptr },
+    // After "--" a name that looks like an option is the folder's.
+    { "FolderAfterTheOptionsEnd",
+      [](const std::string& d, ProcessOptions& o, std::string&) { o.workDir = d; WriteText(d + "/-file", ""); return true; },
+      "-- -file", 1, "-file: it is a regular file, not a folder", nullptr },
 };
 // clang-format on
 
@@ -146,5 +165,48 @@ TEST(TexdumpOutputFiles, ReplaceOldOnesWhole)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListTree(dir), expected);
 }
+
+// --help and -h print the usage on standard output and succeed; help that
+// cannot be written is a failure in one line.
+TEST(TexdumpHelp, GoesToStandardOutputAndAFailedWriteIsOneLine)
+{
+    for (const char* flag : {"--help", "-h"}) {
+        const ProcessResult r = RunProcess({TEXDUMP_PATH, "out", flag});
+        EXPECT_EQ(r.exitCode, 0) << flag << ": " << r.stderrText;
+        EXPECT_EQ(r.stderrText, "") << flag;
+        EXPECT_EQ(r.stdoutText.rfind("usage: texdump OUTDIR [--raw]\n", 0), 0u) << flag << ": " << r.stdoutText;
+    }
+    std::string note;
+    if (!DevFullIsADevice(note)) return;
+    const ProcessResult r = RunProcess({"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", TEXDUMP_PATH});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"texdump: cannot write the help: No space left on device"});
+}
+
+// A stop signal while the canvases are built removes the ten temporaries.
+// They show before the build starts; a run that ended before the signal
+// came proves nothing and is made again.
+class TexdumpStop : public testing::TestWithParam<int> {};
+
+TEST_P(TexdumpStop, EndsWithoutWritingAnything)
+{
+    const int signal = GetParam();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string dir = ScratchDir("texdump_stop");
+        Process texdump({TEXDUMP_PATH, "--raw", dir});
+        ASSERT_TRUE(texdump.Started());
+        ASSERT_TRUE(WaitUntil(60, [&] { return !ListTree(dir).empty(); })) << texdump.Stderr();
+        double took = 0;
+        const ProcessResult r = StopWith(texdump, signal, took);
+        if (r.exitCode == 0) continue;
+        EXPECT_EQ(r.exitCode, 128 + signal) << r.stderrText;
+        EXPECT_EQ(Lines(r.stderrText), std::vector<std::string>{"texdump: interrupted; the partial output was removed"});
+        EXPECT_EQ(ListTree(dir), std::vector<std::string>{});
+        return;
+    }
+    GTEST_SKIP() << "texdump ended before the signal five times";
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TexdumpStop, testing::Values(SIGHUP), SignalName);
 
 }  // namespace

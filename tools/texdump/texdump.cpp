@@ -1,9 +1,9 @@
-// texdump OUTDIR [--raw]: builds the ten texture canvases and writes them as files.
-// All ten or none: each is written under a temporary name beside its own and
-// the ten are renamed only once all are written, and a folder texdump made for
-// them is removed again when it fails. Exit codes: 2 for a bad command line, 1
-// for a failure, 128 plus the signal's number when SIGINT or SIGTERM stopped it;
-// each with one line on stderr.
+// texdump OUTDIR [--raw]: builds the ten texture canvases and writes them
+// as files. All ten or none: each is written under a temporary name beside its
+// own and the ten are renamed only once all are written, and a folder texdump
+// made for them is removed again when it fails. Exit codes: 2 for a bad
+// command line, 1 for a failure, 128 plus the signal's number when a stop
+// signal ended it; each with one line on stderr.
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 
 #include "texgen/canvas.h"
 #include "texgen/texgen.h"
+#include "tools/common/help.h"
 #include "tools/common/output_file.h"
 #include "tools/common/stop_signal.h"
 
@@ -29,7 +30,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const USAGE = "usage: texdump OUTDIR [--raw]";
-constexpr int EXIT_USAGE = 2;
+const char* const HELP =
+    "usage: texdump OUTDIR [--raw]\n"
+    "Builds the demo's ten textures and writes them into OUTDIR as tex0.png ..\n"
+    "tex9.png, upright as the demo shows them; the folder is made if need be. All\n"
+    "ten are written or none: a file already there keeps what it held when it fails.\n"
+    "  --raw        tex0.rgb .. tex9.rgb instead: the 256x256 RGB canvas bytes,\n"
+    "               bottom row first\n"
+    "  -h, --help   this text\n"
+    "  --           ends the options: a later argument is the folder's name\n"
+    "Exit code: 0 written, 1 failed, 2 a bad command line, 128 plus the signal's\n"
+    "number when a signal stopped it.";
 constexpr int EXIT_FAILED = 1;
 
 int Fail(const std::string& message, int code = EXIT_FAILED)
@@ -100,21 +111,34 @@ bool MakeOutputFolder(const std::string& outDir, MadeFolders& made, std::string&
 
 int Run(int argc, char** argv)
 {
+    // First of all: a closed standard file is opened on /dev/null before a
+    // texture's file could take its number.
+    ToolCatchStopSignals();
     std::string outDir;
     bool raw = false;
+    bool optionsEnded = false;
+    bool haveOutDir = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--raw" && !raw) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && ToolIsHelp(arg.c_str())) {
+            return ToolPrintHelp("texdump", HELP);
+        } else if (!optionsEnded && arg == "--raw" && !raw) {
             raw = true;
-        } else if (!arg.empty() && arg[0] != '-' && outDir.empty()) {
-            outDir = arg;
+        } else if ((!optionsEnded && arg.size() > 1 && arg[0] == '-') || arg.empty() || haveOutDir) {
+            return Fail("unexpected argument \"" + arg + "\"; " + USAGE, TOOL_EXIT_USAGE);
         } else {
-            return Fail("unexpected argument \"" + arg + "\"; " + USAGE, EXIT_USAGE);
+            outDir = arg;
+            haveOutDir = true;
         }
     }
-    if (outDir.empty()) return Fail(std::string("no output folder given; ") + USAGE, EXIT_USAGE);
+    if (!haveOutDir) return Fail(std::string("no output folder given; ") + USAGE, TOOL_EXIT_USAGE);
+    // Ten files cannot share one stream.
+    if (outDir == "-")
+        return Fail("cannot write -: the ten textures are files in a folder, not a stream; "
+                    "name a folder (./- for one called -)");
 
-    ToolCatchStopSignals();
     // Declared before the files, so that the files' temporaries are gone when
     // the folders are removed, on every return and every exception.
     MadeFolders made;
@@ -129,11 +153,19 @@ int Run(int argc, char** argv)
             return Fail("interrupted; the partial output was removed", 128 + signal);
         return Fail(message);
     };
+    // Two names that are one file (a link from one to another) would give it
+    // the later texture: refused before anything is written.
+    std::array<std::string, TEXTURE_COUNT> paths;
+    std::vector<ToolNamedFile> named;
     for (int k = 0; k < TEXTURE_COUNT; ++k) {
-        const std::string path =
-            (fs::path(outDir) / ("tex" + std::to_string(k) + (raw ? ".rgb" : ".png"))).string();
-        if (!files[k].Create(path, error)) return failed(error);
+        paths[k] = (fs::path(outDir) / ("tex" + std::to_string(k) + (raw ? ".rgb" : ".png"))).string();
+        named.push_back({paths[k], true, "the texture"});
     }
+    if (!ToolCheckDistinct(named, error)) return Fail(error);
+    // Regular files only: the ten take their names together, and bytes given
+    // to a device or a FIFO could not be taken back when a later one fails.
+    for (int k = 0; k < TEXTURE_COUNT; ++k)
+        if (!files[k].Create(paths[k], error, ToolOutputRules{.regularOnly = true})) return failed(error);
 
     TexBuildCanvases();
 
