@@ -151,15 +151,6 @@ const Generator GENERATORS[] = {
     {"meshgen", MESHGEN_PATH, "@/sculpture.txt"},
 };
 
-// Whether the process has become `tool` and sleeps: blocked in a system call.
-bool ToolSleeps(pid_t pid, const std::string& tool)
-{
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
-    const size_t open = stat.find('('), close = stat.rfind(')');
-    return open != std::string::npos && close != std::string::npos && close + 2 < stat.size() &&
-           stat.compare(open + 1, close - open - 1, tool) == 0 && stat[close + 2] == 'S';
-}
-
 // --help and -h print the usage on standard output and succeed; help that
 // cannot be written is a failure in one line. A device is written in place.
 TEST(GeneratorCommandLine, HelpGoesToStandardOutputAndDevicesAreWrittenInPlace)

@@ -278,14 +278,14 @@ TEST(MxmplayOutputFile, WritesDevicesFifosAndStandardOutputInPlace)
     // Standard output here is a file, whose header is mended at the end.
     ProcessResult r = RunProcess({MXMPLAY_PATH, song, "--wav", "-"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(r.stdoutText, file);
+    EXPECT_TRUE(r.stdoutText == file) << "a file as standard output";
     const std::string piping = std::string("exec ") + MXMPLAY_PATH + " " + song + " --wav - ";
     r = RunProcess({"/bin/sh", "-c", piping + "| cat"});
     ASSERT_EQ(r.stdoutText.size(), file.size()) << r.stderrText;
     EXPECT_EQ(Le32(r.stdoutText, 40), 0xFFFFFFD8u);
-    EXPECT_EQ(r.stdoutText.substr(44), file.substr(44));
+    EXPECT_TRUE(r.stdoutText.substr(44) == file.substr(44)) << "the same song down a pipe";
     r = RunProcess({"/bin/sh", "-c", piping + "--frames 7056 | cat"});
-    EXPECT_EQ(r.stdoutText, file) << "a stream of known length says it";
+    EXPECT_TRUE(r.stdoutText == file) << "a stream of known length says it";
 
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
     std::string piped;
@@ -293,7 +293,20 @@ TEST(MxmplayOutputFile, WritesDevicesFifosAndStandardOutputInPlace)
     r = RunProcess({MXMPLAY_PATH, song, "--wav", dir + "/pipe", "--frames", "7056"});
     reader.join();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(piped, file);
+    EXPECT_TRUE(piped == file) << "through a FIFO";
+
+    // /dev/stdout is the file the shell opened, appended to; standard output
+    // that is the module itself is refused.
+    WriteText(dir + "/log", "old\n");
+    r = RunProcess({"/bin/sh", "-c",
+                    std::string("exec ") + MXMPLAY_PATH + " " + song + " --frames 7056 --wav /dev/stdout >>" + dir + "/log"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(ReadText(dir + "/log") == "old\n" + file) << "appended after what the file held";
+    const std::string before = ReadText(song);
+    r = RunProcess({"/bin/sh", "-c", std::string("exec ") + MXMPLAY_PATH + " " + song + " --wav - >>" + song});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.stderrText, "mxmplay: cannot write -: it is the same file as the module " + song + "\n");
+    EXPECT_EQ(ReadText(song), before);
 
     if (MakeNullDevice(dir + "/null")) {
         r = RunProcess({MXMPLAY_PATH, song, "--wav", dir + "/null"});

@@ -2,7 +2,9 @@
 // SIGHUP (a closed terminal) and SIGQUIT, with exit code 128 plus the
 // signal's number and one line, and leave nothing behind; without any sound device its one line is all it says; and only live
 // playback loads the audio library.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 
 #include <chrono>
@@ -49,6 +51,22 @@ TEST_P(MxmplayStop, EndsAWavRenderAtOnceAndRemovesIt)
     const ProcessResult r =
         ExpectStopsCleanly(mxmplay, signal, 2.0, "mxmplay: interrupted; the partial output was removed", dir);
     EXPECT_EQ(r.stdoutText, "");
+}
+
+// A write that waits on a full pipe nobody reads ends on the signal too.
+TEST(MxmplayStopWaiting, ForAFullPipeEndsWithTheSignal)
+{
+    const std::string dir = ScratchDir("full-pipe");
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    const int reader = open((dir + "/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Process mxmplay({MXMPLAY_PATH, "--wav", dir + "/pipe"});
+    ASSERT_TRUE(WaitUntil(60, [&] { return ToolSleeps(mxmplay.Pid(), "mxmplay"); })) << mxmplay.Stderr();
+    double took = 0;
+    const ProcessResult r = StopWith(mxmplay, SIGTERM, took);
+    close(reader);
+    EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(r.stderrText, "mxmplay: interrupted\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, MxmplayStop, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT), SignalName);

@@ -274,3 +274,11 @@ bool MakeNullDevice(const std::string& path)
 {
     return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
+
+bool ToolSleeps(pid_t pid, const std::string& tool)
+{
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    return open != std::string::npos && close != std::string::npos && close + 2 < stat.size() &&
+           stat.compare(open + 1, close - open - 1, tool) == 0 && stat[close + 2] == 'S';
+}

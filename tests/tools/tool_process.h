@@ -53,6 +53,9 @@ private:
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Whether the process is the tool named (as /proc gives its name) and asleep,
+// as in a wait for a FIFO's other end.
+bool ToolSleeps(pid_t pid, const std::string& tool);
 // Waits up to `seconds` for `ready`, checking every 20 ms; its last answer.
 bool WaitUntil(double seconds, const std::function<bool()>& ready);
 // Sends the signal and waits for the end; `seconds` is the time it took after

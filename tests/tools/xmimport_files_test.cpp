@@ -230,15 +230,6 @@ TEST_P(XmimportStop, EndsWithoutWritingAnything)
 
 INSTANTIATE_TEST_SUITE_P(Each, XmimportStop, testing::Values(SIGINT, SIGTERM, SIGHUP), SignalName);
 
-// Whether the process has become `tool` and sleeps: blocked in a system call.
-bool ToolSleeps(pid_t pid, const std::string& tool)
-{
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
-    const size_t open = stat.find('('), close = stat.rfind(')');
-    return open != std::string::npos && close != std::string::npos && close + 2 < stat.size() &&
-           stat.compare(open + 1, close - open - 1, tool) == 0 && stat[close + 2] == 'S';
-}
-
 // A FIFO nobody reads holds the output's open; a closed terminal ends the
 // wait with the signal's exit code and the one line, and the FIFO stays.
 TEST(XmimportStopWaiting, ForAFifoReaderEndsWithTheSignal)

@@ -2,6 +2,7 @@
 #include "tools/common/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "tools/common/stop_signal.h"
 
 const char* ToolFileKind(mode_t mode)
 {
@@ -62,6 +65,23 @@ std::string RandomSuffix()
 
 }  // namespace
 
+int ToolOutputDescriptor(const std::string& path)
+{
+    if (path == "-" || path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t n = std::strlen(prefix);
+        if (path.compare(0, n, prefix) != 0 || path.size() == n || path.size() > n + 4) continue;
+        int fd = 0;
+        for (size_t i = n; i < path.size(); i++) {
+            if (path[i] < '0' || path[i] > '9') return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
 bool ToolOutputFile::Fail(const std::string& reason, std::string& error)
 {
     error = "cannot write " + path_ + ": " + reason;
@@ -82,6 +102,18 @@ bool ToolCheckOutputName(const std::string& path, const ToolOutputRules& rules, 
         if (rules.stream) return true;
         reason = "this output cannot go to standard output; name a file";
         return false;
+    }
+    // /dev/stdout and the like name a descriptor this process holds: written
+    // in place like "-", so a file the shell opened for appending is
+    // appended to, not replaced.
+    if (const int fd = ToolOutputDescriptor(path); fd >= 0) {
+        struct stat info;
+        if (fstat(fd, &info) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (rules.regularOnly && !S_ISREG(info.st_mode)) return ToolIsRegularFile(info.st_mode, reason);
+        return true;
     }
     // A link is resolved first so that the rename replaces the file it names
     // and not the link.
@@ -137,11 +169,20 @@ struct FileIdentity {
 // names no check can place (the open reports those).
 bool IdentityOf(const ToolNamedFile& file, FileIdentity& id)
 {
-    if (file.path == "-") {
-        id.name = "-";
-        return file.output;
-    }
     struct stat info;
+    if (const int fd = file.output ? ToolOutputDescriptor(file.path) : -1; fd >= 0) {
+        // What the descriptor holds: a regular file is that file; a pipe or a
+        // terminal is the descriptor itself.
+        if (fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)) return false;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            id.there = true;
+            id.dev = info.st_dev;
+            id.ino = info.st_ino;
+        } else {
+            id.name = "fd " + std::to_string(fd);
+        }
+        return true;
+    }
     if (stat(file.path.c_str(), &info) == 0) {
         if (S_ISCHR(info.st_mode)) return false;
         id.there = true;
@@ -192,15 +233,21 @@ bool ToolCheckInputName(const std::string& path, std::string& reason)
 bool ToolOutputFile::Create(const std::string& path, std::string& error, const ToolOutputRules& rules)
 {
     Discard();
+    inPlace_ = false;
+    start_ = 0;
     path_ = path;
     // A new name, or a regular file whose permissions the result keeps.
     mode_t mode = 0;
     std::string reason;
     if (!ToolCheckOutputName(path, rules, target_, mode, reason)) return Fail(reason, error);
-    if (path == "-" || S_ISCHR(mode) || S_ISFIFO(mode)) {
+    const int descriptor = ToolOutputDescriptor(path);
+    if (descriptor >= 0 || S_ISCHR(mode) || S_ISFIFO(mode)) {
         inPlace_ = true;
-        fd_ = path == "-" ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = descriptor >= 0 ? fcntl(descriptor, F_DUPFD_CLOEXEC, 3) : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd_ < 0) return Fail(std::strerror(errno), error);
+        // Where this output begins in a file the shell opened: what is
+        // rewritten later is counted from here.
+        start_ = lseek(fd_, 0, SEEK_CUR);
         return true;
     }
 
@@ -226,7 +273,8 @@ bool ToolOutputFile::Create(const std::string& path, std::string& error, const T
 
 bool ToolOutputFile::Seekable() const
 {
-    return fd_ >= 0 && (!inPlace_ || lseek(fd_, 0, SEEK_CUR) >= 0);
+    // A file opened for appending puts every write at its end, pwrite's too.
+    return fd_ >= 0 && (!inPlace_ || (start_ >= 0 && (fcntl(fd_, F_GETFL) & O_APPEND) == 0));
 }
 
 bool ToolOutputFile::Write(const void* data, size_t size, std::string& error)
@@ -234,8 +282,17 @@ bool ToolOutputFile::Write(const void* data, size_t size, std::string& error)
     if (fd_ < 0) return Fail("the file is not open for writing", error);
     const uint8_t* at = static_cast<const uint8_t*>(data);
     while (size > 0) {
+        // A pipe or a device may take nothing for as long as its reader
+        // likes: the wait ends on a stop signal too, which a blocked write
+        // would miss once part of it had gone.
+        if (inPlace_) {
+            pollfd wait[2] = {{fd_, POLLOUT, 0}, {ToolStopSignalFd(), POLLIN, 0}};
+            while (ToolStopSignal() == 0 && poll(wait, wait[1].fd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+            }
+            if (ToolStopSignal() != 0) return Fail(std::strerror(EINTR), error);
+        }
         const ssize_t n = write(fd_, at, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR && ToolStopSignal() == 0) continue;
         if (n < 0) return Fail(std::strerror(errno), error);
         if (n == 0) return Fail("the system wrote nothing", error);
         at += n;
@@ -249,8 +306,8 @@ bool ToolOutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std
     if (fd_ < 0) return Fail("the file is not open for writing", error);
     const uint8_t* at = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = pwrite(fd_, at, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = pwrite(fd_, at, size, static_cast<off_t>(start_ + offset));
+        if (n < 0 && errno == EINTR && ToolStopSignal() == 0) continue;
         if (n < 0) return Fail(std::strerror(errno), error);
         if (n == 0) return Fail("the system wrote nothing", error);
         at += n;
@@ -281,7 +338,6 @@ bool ToolOutputFile::Commit(std::string& error)
     if (!Finish(error)) return false;
     if (inPlace_) {
         finished_ = false;
-        inPlace_ = false;
         return true;
     }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(std::strerror(errno), error);
@@ -303,7 +359,6 @@ void ToolOutputFile::Discard()
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     finished_ = false;
-    inPlace_ = false;
     if (!temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
 }

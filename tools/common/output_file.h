@@ -39,6 +39,10 @@ struct ToolOutputRules {
 bool ToolCheckOutputName(const std::string& path, const ToolOutputRules& rules, std::string& target, mode_t& mode,
                          std::string& reason);
 
+// The descriptor an output name stands for: 1 for "-" and /dev/stdout, 2 for
+// /dev/stderr, N for /dev/fd/N and /proc/self/fd/N; -1 for any other name.
+int ToolOutputDescriptor(const std::string& path);
+
 // A file a tool names on its command line, to read or to write.
 struct ToolNamedFile {
     std::string path;
@@ -47,8 +51,9 @@ struct ToolNamedFile {
 };
 // Refuses, before any work, an output that is the same file as an input or as
 // another output: the same device and inode once links are followed, or for
-// names not there yet the same folder and name. Character devices (/dev/null)
-// may be named any number of times; "-" as output at most once. False with
+// names not there yet the same folder and name; "-" and /dev/stdout are the
+// file standard output holds, or the descriptor itself when it is a pipe.
+// Character devices (/dev/null) may be named any number of times. False with
 // one line: "cannot write OUT: it is the same file as the module IN".
 bool ToolCheckDistinct(const std::vector<ToolNamedFile>& files, std::string& error);
 
@@ -73,8 +78,8 @@ public:
     bool Create(const std::string& path, std::string& error, const ToolOutputRules& rules = {});
     // Appends; the first write that fails ends the file, with its reason.
     bool Write(const void* data, size_t size, std::string& error);
-    // Overwrites bytes already written, such as a header that counts them;
-    // only where Seekable().
+    // Overwrites bytes already written, such as a header that counts them,
+    // at an offset from the output's first byte; only where Seekable().
     bool WriteAt(uint64_t offset, const void* data, size_t size, std::string& error);
     // Syncs and closes the temporary: every byte is on disk, nothing is named
     // yet. For a set of files that take their names together.
@@ -88,7 +93,7 @@ public:
     const std::string& Path() const { return path_; }       // the name given to Create
     const std::string& Temporary() const { return temp_; }  // empty once committed or discarded, or in place
     // Written in place (a device, a FIFO, standard output): nothing to rename,
-    // and nothing that could be taken back.
+    // and nothing that could be taken back. Stays so after a failure.
     bool InPlace() const { return inPlace_; }
     // The bytes can be rewritten: a temporary, or a device that seeks.
     bool Seekable() const;
@@ -102,4 +107,5 @@ private:
     int fd_ = -1;
     bool finished_ = false;
     bool inPlace_ = false;
+    off_t start_ = 0;  // where the output begins: 0, or an in-place file's offset (-1: none)
 };

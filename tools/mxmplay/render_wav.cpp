@@ -76,9 +76,9 @@ int MxmplayRenderWav(const MxmplayOptions& options, PlayerState& state, ToolOutp
         written += n;
     }
     if (const int signal = ToolStopSignal(); signal != 0) {
+        const bool inPlace = out.InPlace();
         out.Discard();
-        std::fprintf(stderr, out.InPlace() ? "mxmplay: interrupted\n"
-                                           : "mxmplay: interrupted; the partial output was removed\n");
+        std::fprintf(stderr, inPlace ? "mxmplay: interrupted\n" : "mxmplay: interrupted; the partial output was removed\n");
         return 128 + signal;
     }
     if (ok && seekable) {
