@@ -1,11 +1,13 @@
 // talus-frame: steps one scene headlessly from the demo's initial state and
-// writes its last frame as a PNG. SIGINT and SIGTERM stop it between frames;
-// a refused or stopped run leaves no file.
+// writes its last frame as a PNG. SIGINT, SIGTERM, SIGHUP and SIGQUIT stop it
+// between frames; a refused or stopped run leaves no file.
 // Usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,18 +15,33 @@
 #include "app/schedule.h"
 #include "app/shell.h"
 #include "glapi.h"
+#include "tools/common/help.h"
 #include "tools/common/offscreen.h"
 #include "tools/common/output_file.h"
 #include "tools/common/stop_signal.h"
 
 namespace {
 
-const char* USAGE = "usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]";
+const char USAGE[] = "usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]";
+
+const char HELP[] =
+    "usage: talus-frame --scene N --frames F --out FILE.png [--lighting on|off] [--size WxH]\n"
+    "Steps scene N (1 to 11) headlessly for F frames (1 to 1000000) from the demo's start-up state and\n"
+    "writes the last frame as a PNG file.\n"
+    "  --out FILE.png     written whole under a temporary name and renamed at the end; a device or a\n"
+    "                     FIFO is written in place, and - is standard output\n"
+    "  --lighting on|off  light the scene or not; by default as the demo's schedule has it\n"
+    "  --size WxH         draw at WxH instead of 640x480: 4:3, even sides, like 1440x1080\n"
+    "  --help, -h         print this and exit\n"
+    "  --                 ends the options; talus-frame takes no other arguments";
+
+// Every option takes a value.
+const char* const OPTIONS[] = {"--scene", "--frames", "--out", "--lighting", "--size"};
 
 int Usage(const std::string& problem)
 {
     std::fprintf(stderr, "talus-frame: %s\n", problem.c_str());
-    return 2;
+    return TOOL_EXIT_USAGE;
 }
 
 int Failed(const std::string& problem)
@@ -55,10 +72,19 @@ int Run(int argc, char** argv)
     FrameSize size;
     if (argc == 1) {
         std::fprintf(stderr, "%s\n", USAGE);
-        return 2;
+        return TOOL_EXIT_USAGE;
     }
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (ToolIsHelp(argv[i])) return ToolPrintHelp("talus-frame", HELP);
+        // Every option takes a value, so "--" can only end them, with nothing after.
+        if (option == "--") {
+            if (i + 1 < argc) return Usage(std::string("unexpected argument '") + argv[i + 1] + "'; " + USAGE);
+            break;
+        }
+        if (option.size() < 2 || option[0] != '-') return Usage("unexpected argument '" + option + "'; " + USAGE);
+        if (std::find(std::begin(OPTIONS), std::end(OPTIONS), option) == std::end(OPTIONS))
+            return Usage("unknown option " + option);
         if (i + 1 >= argc) return Usage(option + " needs a value");
         const char* value = argv[++i];
         if (option == "--scene") {
@@ -67,6 +93,7 @@ int Run(int argc, char** argv)
             if (!ParseCount(value, 1, 1000000, frames))
                 return Usage(std::string("frames '") + value + "' is not a count of 1 to 1000000");
         } else if (option == "--out") {
+            if (*value == '\0') return Usage("--out needs a value");
             out = value;
         } else if (option == "--lighting") {
             if (std::strcmp(value, "on") == 0)
@@ -75,11 +102,9 @@ int Run(int argc, char** argv)
                 lighting = 0;
             else
                 return Usage(std::string("lighting '") + value + "' is not on or off");
-        } else if (option == "--size") {
+        } else {
             std::string problem;
             if (!FrameParseSize(value, size, problem)) return Usage(problem);
-        } else {
-            return Usage("unknown option " + option);
         }
     }
     if (scene == 0) return Usage("--scene is missing");
@@ -90,9 +115,14 @@ int Run(int argc, char** argv)
     ToolCatchStopSignals();
     // The output is checked and its temporary made before any frame is
     // drawn: a run of hours must not find at its end that it cannot write.
+    // A device or a FIFO is written in place, "-" is standard output; a FIFO
+    // waits here for its reader, and a stop signal ends the wait.
     std::string error;
     ToolOutputFile file;
-    if (!file.Create(out, error)) return Failed(error);
+    if (!file.Create(out, error, {.stream = true, .suffix = ".png"})) {
+        if (ToolStopSignal() != 0) return Interrupted();
+        return Failed(error);
+    }
     if (!FrameOpenContext(size, error)) return Failed(error);
     AppStartUpWithoutWindow();
     const bool lit = lighting < 0 ? AppScheduledLighting(static_cast<int>(scene)) : lighting == 1;
