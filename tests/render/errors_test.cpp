@@ -62,7 +62,7 @@ const RefusalCase REFUSALS[] = {
     // The song.
     { "@/o.mp4 --module @/none.mxm",          "", 1, "cannot read @/none.mxm" },
     { "@/o.mp4 --module @/bad.mxm --to 1",    "", 1, "@/bad.mxm: " },  // the validator's line
-    { "@/o.mp4 --module @/short.mxm",         "", 1, "the song has 2 orders, so it never reaches order 37" },
+    { "@/o.mp4 --module @/short.mxm --from 8", "", 1, "--from 0:08.000 is not before the end of the song at 0:07.680" },
     { "@/o.mp4 --from 3600",                  "", 1, "--from 60:00.000 is not before the end of the demo" },
 };
 // clang-format on

@@ -81,16 +81,23 @@ bool CaptureStartEncoder(const std::vector<std::string>& arguments, const FrameS
     posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // Its own process group: a Ctrl-C reaches the capture alone, which then
-    // stops the encoder and removes its partial file.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    // Its own process group: a Ctrl-C, or the SIGHUP of a closed terminal,
+    // reaches the capture alone, which then stops the encoder and removes its
+    // partial file.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    // ffmpeg starts with the default actions of SIGPIPE and SIGXFSZ, which
+    // the capture ignores, and of the stop signals it catches (the exec
+    // resets those anyway), and with no signal blocked. Under a file size
+    // limit with SIGXFSZ ignored ffmpeg ends with 0 and a cut, unplayable
+    // file; killed by SIGXFSZ, it is seen to have failed.
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
+    for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&defaults, s);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
 
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -134,7 +141,7 @@ std::string LastLogLine(const std::string& path)
     return last;
 }
 
-// Waits for the encoder; its exit status, or -1 when a signal ended it. A
+// Waits for the encoder; its wait status, or -1 when it could not be had. A
 // stop signal, on whichever thread it lands, stops the encoder instead of
 // waiting on.
 int WaitEncoder(CaptureEncoder& encoder)
@@ -159,14 +166,19 @@ int WaitEncoder(CaptureEncoder& encoder)
         }
     }
     encoder.pid = -1;
-    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 std::string EncoderFailed(const CaptureEncoder& encoder, int status)
 {
+    // The file size limit ends ffmpeg at the write that crosses it: the same
+    // failure as any other output's.
+    if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+        return "cannot write " + encoder.outName + ": " + std::strerror(EFBIG);
     const std::string line = LastLogLine(encoder.logPath);
     std::string text = "ffmpeg failed";
-    if (status >= 0) text += " (exit status " + std::to_string(status) + ")";
+    if (status >= 0 && WIFEXITED(status)) text += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    if (status >= 0 && WIFSIGNALED(status)) text += std::string(" (") + strsignal(WTERMSIG(status)) + ")";
     return line.empty() ? text : text + ": " + line;
 }
 
@@ -222,7 +234,7 @@ bool CaptureFinishEncoder(CaptureEncoder& encoder, std::string& error)
         error = "interrupted";
         return false;
     }
-    if (status != 0) {
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = EncoderFailed(encoder, status);
         return false;
     }

@@ -2,9 +2,7 @@
 // captures it frame by frame into an MP4 file (or PNG files), exactly and
 // repeatably. Frame k shows the demo at song time k x 16 ms.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -12,6 +10,7 @@
 #include "app/shell.h"
 #include "glapi.h"
 #include "player/player.h"
+#include "tools/common/help.h"
 #include "tools/common/module_file.h"
 #include "tools/common/offscreen.h"
 #include "tools/common/stop_signal.h"
@@ -21,18 +20,14 @@ namespace {
 
 // Exit codes: 2 for a bad command line, 1 for a failed capture, 128 plus the
 // signal's number for an interrupted one.
-constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_FAILED = 1;
 
 struct Capture {
     CaptureOptions options;
-    CaptureFile video, pcm, log, encoderLog;
+    CaptureOutputs outputs;
     CaptureEncoder encoder;
     CaptureProgress progress;
     bool glOpen = false;
-    // The folders --png-dir made, deepest first: a failed capture removes
-    // those it left empty.
-    std::vector<std::filesystem::path> madeDirs;
     std::vector<uint8_t> moduleBytes;
     std::unique_ptr<PlayerState> player;
     CaptureSong song;
@@ -43,16 +38,11 @@ int Fail(Capture& c, const std::string& problem, int code = EXIT_FAILED)
 {
     CaptureProgressEnd(c.progress);
     CaptureAbortEncoder(c.encoder);
-    for (CaptureFile* f : {&c.video, &c.pcm, &c.log, &c.encoderLog}) {
-        if (f->stream != nullptr) std::fclose(f->stream);
-        f->stream = nullptr;
-    }
-    CaptureDiscardAll();
-    std::error_code ignored;
-    for (const std::filesystem::path& dir : c.madeDirs) std::filesystem::remove(dir, ignored);
+    const bool removed = CaptureDiscardOutputs(c.outputs);
     if (c.glOpen) FrameCloseContext();
     if (ToolStopSignal() != 0) {
-        std::fprintf(stderr, "talus-render: interrupted; the partial output was removed\n");
+        std::fprintf(stderr, removed ? "talus-render: interrupted; the partial output was removed\n"
+                                     : "talus-render: interrupted\n");
         return 128 + ToolStopSignal();
     }
     std::fprintf(stderr, "talus-render: %s\n", problem.c_str());
@@ -64,12 +54,6 @@ bool StartSong(Capture& c, std::string& error)
 {
     c.player = std::make_unique<PlayerState>();
     if (!ToolLoadModule(c.options.module, c.moduleBytes, *c.player, error)) return false;
-    const uint32_t orders = c.player->header.orderCount;
-    if (orders <= ORDER_END && c.options.toUs == 0) {
-        error = "the song has " + std::to_string(orders) + " orders, so it never reaches order " +
-                std::to_string(ORDER_END) + " where the demo ends; give --to SECONDS";
-        return false;
-    }
     MxmStart(0);
     return true;
 }
@@ -81,21 +65,20 @@ uint64_t HashFrame(const std::vector<uint8_t>& rgb)
     return h;
 }
 
-bool WritePng(const std::string& dir, uint32_t frame, const FrameImage& image, std::string& error)
+// Where the song's pass stopped, when it was not where the user asked: a
+// line on stderr, as the capture is shorter than the demo or the hour.
+void SayWhereTheSongStopped(const Capture& c)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame%05u.png", frame);
-    const std::string path = dir + name;
-    const std::string partial = path + ".part";
-    if (!FrameWritePng(partial, image, error)) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    const uint32_t end = static_cast<uint32_t>(c.song.positions.size());
+    if (c.song.end == CaptureEnd::SongEnd)
+        std::fprintf(stderr,
+                     "talus-render: the song ends at %s, before order %u where the demo ends; the capture ends there\n",
+                     CaptureSongTime(end).c_str(), ORDER_END);
+    else if (c.song.end == CaptureEnd::Limit && c.options.toUs == 0)
+        std::fprintf(stderr,
+                     "talus-render: the song neither ends nor reaches order %u within an hour; the capture stops at "
+                     "%s\n",
+                     ORDER_END, CaptureSongTime(end).c_str());
 }
 
 // The capture from the command line to the renamed files; every way out but
@@ -103,61 +86,36 @@ bool WritePng(const std::string& dir, uint32_t frame, const FrameImage& image, s
 int Run(Capture& c, int argc, char** argv)
 {
     std::string error;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s\n%s\n", CAPTURE_USAGE, CAPTURE_HELP);
-        return 0;
-    }
     if (!CaptureParseOptions(argc, argv, c.options, error))
-        return Fail(c, error + "; " + CAPTURE_USAGE, EXIT_USAGE);
+        return Fail(c, error + "; " + CAPTURE_USAGE, TOOL_EXIT_USAGE);
     const CaptureOptions& o = c.options;
+    if (o.help) return ToolPrintHelp("talus-render", (std::string(CAPTURE_USAGE) + "\n" + CAPTURE_HELP).c_str());
     const bool video = !o.out.empty();
     // With --log alone the frames are stepped for their positions and scenes
     // only: a check of the schedule over a whole song in seconds.
     const bool pixels = video || !o.pngDir.empty();
-    CaptureCatchSignals();
+    ToolCatchStopSignals();
 
     // Everything that can be refused at once is, before any work is done.
+    if (!CaptureCheckOutputs(o, error)) return Fail(c, error);
     std::string ffmpeg;
     if (video) {
         ffmpeg = CaptureFindProgram("ffmpeg");
         if (ffmpeg.empty())
             return Fail(c, "ffmpeg is not on PATH; install it (apt-get install ffmpeg) or write PNG frames with --png-dir DIR");
-        if (!CaptureCreate(o.out, ".mp4", c.video, error) ||
-            !CaptureCreate(o.out, ".ffmpeg.txt", c.encoderLog, error))
-            return Fail(c, error);
-        // ffmpeg writes these two by name.
-        std::fclose(c.video.stream);
-        std::fclose(c.encoderLog.stream);
-        c.video.stream = c.encoderLog.stream = nullptr;
-    } else if (pixels) {
-        std::error_code ec;
-        for (std::filesystem::path dir = o.pngDir; !dir.empty() && !std::filesystem::exists(dir, ec);
-             dir = dir.parent_path()) {
-            c.madeDirs.push_back(dir);
-            if (dir == dir.parent_path()) break;
-        }
-        std::filesystem::create_directories(o.pngDir, ec);
-        if (ec || !std::filesystem::is_directory(o.pngDir))
-            return Fail(c, "cannot write " + o.pngDir + ": " + (ec ? ec.message() : "not a folder"));
     }
-    if ((video || !o.pcm.empty()) && !CaptureCreate(o.pcm.empty() ? o.out : o.pcm, ".pcm", c.pcm, error))
-        return Fail(c, error);
-    if (!o.log.empty() && !CaptureCreate(o.log, ".txt", c.log, error)) return Fail(c, error);
+    if (!CaptureCreateOutputs(o, c.outputs, error)) return Fail(c, error);
 
     // The song first: its audio, and the position each frame reads.
     if (!StartSong(c, error)) return Fail(c, error);
     const uint32_t first = CaptureFrameAt(o.fromUs);
     const uint32_t limit = o.toUs == 0 ? CAPTURE_MAX_FRAMES : std::min(CaptureFrameAt(o.toUs), CAPTURE_MAX_FRAMES);
-    if (!CaptureRunSong(first, limit, c.pcm, c.song, error)) return Fail(c, error);
+    if (!CaptureRunSong(*c.player, first, limit, c.outputs.pcmFiles, c.song, error)) return Fail(c, error);
     const uint32_t end = static_cast<uint32_t>(c.song.positions.size());
-    if (!c.song.reachedEnd && o.toUs == 0)
-        return Fail(c, "the song does not reach order " + std::to_string(ORDER_END) +
-                           " within an hour; give --to SECONDS");
     if (first >= end)
-        return Fail(c, "--from " + CaptureSongTime(first) + " is not before the end of the demo at " +
-                           CaptureSongTime(end));
-    if (c.pcm.stream != nullptr && std::fflush(c.pcm.stream) != 0)
-        return Fail(c, "cannot write " + c.pcm.path + ": " + std::strerror(errno));
+        return Fail(c, "--from " + CaptureSongTime(first) + " is not before the end of the " +
+                           (c.song.end == CaptureEnd::SongEnd ? "song" : "demo") + " at " + CaptureSongTime(end));
+    SayWhereTheSongStopped(c);
 
     // Then the pictures, from the demo's start-up state.
     if (!FrameOpenContext(o.size, error)) return Fail(c, error);
@@ -165,8 +123,11 @@ int Run(Capture& c, int argc, char** argv)
     AppStartUpWithoutWindow();
     // Frames before --from are drawn for their effect on the scene state only.
     const bool skipPixels = FrameCanSkipPixels();
-    if (video && !CaptureStartEncoder(CaptureEncoderArguments(ffmpeg, o.size, c.pcm.temp, c.video.temp), o.size,
-                                      c.encoderLog.temp, c.encoder, error))
+    const ToolOutputFile& encoderPcm = o.pcm.empty() || c.outputs.pcm.InPlace() ? c.outputs.encoderPcm : c.outputs.pcm;
+    c.encoder.outName = o.out;
+    if (video && !CaptureStartEncoder(CaptureEncoderArguments(ffmpeg, o.size, encoderPcm.Temporary(),
+                                                              c.outputs.video.Temporary()),
+                                      o.size, c.outputs.encoderLog.Temporary(), c.encoder, error))
         return Fail(c, error);
     if (first > 0)
         std::fprintf(stderr, "talus-render: playing up to %s without capturing\n", CaptureSongTime(first).c_str());
@@ -192,11 +153,14 @@ int Run(Capture& c, int argc, char** argv)
             std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashFrame(image.rgb)));
         }
         // frame, order, row, scene, lighting, and an FNV-1a hash of the picture
-        if (c.log.stream != nullptr)
-            std::fprintf(c.log.stream, "%u %u %u %d %d %s\n", k, position >> 8, position & 0xFF, g_scene,
-                         glIsEnabled(GL_LIGHTING) ? 1 : 0, hash);
-        if (pixels &&
-            (video ? !CaptureEncodeFrame(c.encoder, image.rgb.data(), error) : !WritePng(o.pngDir, k, image, error)))
+        if (!o.log.empty()) {
+            char line[96];
+            const int n = std::snprintf(line, sizeof line, "%u %u %u %d %d %s\n", k, position >> 8, position & 0xFF,
+                                        g_scene, glIsEnabled(GL_LIGHTING) ? 1 : 0, hash);
+            if (!c.outputs.log.Write(line, static_cast<size_t>(n), error)) return Fail(c, error);
+        }
+        if (pixels && (video ? !CaptureEncodeFrame(c.encoder, image.rgb.data(), error)
+                             : !CaptureWritePng(c.outputs, o.pngDir, k, image, error)))
             return Fail(c, error);
         FrameSwap();
         CaptureProgressFrame(c.progress, k);
@@ -205,15 +169,7 @@ int Run(Capture& c, int argc, char** argv)
     c.glOpen = false;
 
     if (video && !CaptureFinishEncoder(c.encoder, error)) return Fail(c, error);
-    // Without --pcm the audio was the encoder's input only.
-    if (o.pcm.empty() && c.pcm.stream != nullptr) {
-        std::fclose(c.pcm.stream);
-        c.pcm.stream = nullptr;
-    }
-    if ((video && !CaptureCommit(c.video, error)) || (!o.pcm.empty() && !CaptureCommit(c.pcm, error)) ||
-        (!o.log.empty() && !CaptureCommit(c.log, error)))
-        return Fail(c, error);
-    CaptureDiscardAll();
+    if (!CaptureCommitOutputs(c.outputs, error)) return Fail(c, error);
     return 0;
 }
 
