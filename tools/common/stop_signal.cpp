@@ -44,7 +44,13 @@ void ToolCatchStopSignals()
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a wait the signal interrupts returns at once.
     action.sa_flags = 0;
-    for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(stop, &action, nullptr);
+    // A signal ignored from the start stays ignored: nohup, or a background
+    // job of a script, asked for that.
+    for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction old = {};
+        if (sigaction(stop, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(stop, &action, nullptr);
+    }
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 }

@@ -4,7 +4,8 @@
 // number. Linux.
 #pragma once
 
-// Installs the handlers, without SA_RESTART, and ignores SIGPIPE and SIGXFSZ,
+// Installs the handlers, without SA_RESTART (a stop signal ignored when the
+// tool started, as under nohup, stays ignored), and ignores SIGPIPE and SIGXFSZ,
 // so that a closed pipe or a file-size limit fails the write ("Broken pipe",
 // "File too large") and the tool cleans up as for any failed write. Standard
 // input, output and error that are closed are first opened on /dev/null, so
