@@ -105,7 +105,7 @@ const HostileCase MESHGEN_ARGUMENTS[] = {
     { "OutputMissing", nullptr, "@/sculpture.txt", 2, "a description and an output file are needed; usage: *", nullptr },
     { "Three",         nullptr, "@/sculpture.txt @/o.bin @/p.bin", 2, "unexpected argument \"@/p.bin\"; usage: *", nullptr },
     { "Option",        nullptr, "--bogus @/sculpture.txt @/o.bin", 2, "unknown option --bogus; usage: *", nullptr },
-    { "EmptyName",     nullptr, "'' @/o.bin", 2, "a file name is empty; usage: *", nullptr },
+    { "EmptyName",     nullptr, "'' @/o.bin", 2, "a name is empty; usage: *", nullptr },
     { "DescriptionAfterTheOptionsEnd", InFolder, "-- -none.txt @/o.bin", 1, "-none.txt: cannot be read: No such file or directory", nullptr },
 };
 // clang-format on

@@ -96,7 +96,7 @@ const HostileCase ARGUMENTS[] = {
     { "OutputMissing", nullptr, "@/song.xm", 2, "a song and an output file are needed; usage: *", nullptr },
     { "Three",         nullptr, "@/song.xm @/o.mxm @/p.mxm", 2, "unexpected argument \"@/p.mxm\"; usage: *", nullptr },
     { "Option",        nullptr, "--bogus @/o.mxm", 2, "unknown option --bogus; usage: *", nullptr },
-    { "EmptyName",     nullptr, "'' @/o.mxm", 2, "a file name is empty; usage: *", nullptr },
+    { "EmptyName",     nullptr, "'' @/o.mxm", 2, "a name is empty; usage: *", nullptr },
     // After "--" a name that looks like an option is a file's name.
     { "SongAfterTheOptionsEnd",
       [](const std::string& d, ProcessOptions& o, std::string&) { o.workDir = d; return true; },

@@ -18,3 +18,30 @@ int ToolPrintHelp(const char* tool, const char* text)
     std::fprintf(stderr, "%s: cannot write the help: %s\n", tool, std::strerror(errno != 0 ? errno : EIO));
     return 1;
 }
+
+int ToolReadNames(const char* tool, const char* usage, const char* help, int argc, char** argv, size_t count,
+                  const char* needed, std::vector<std::string>& names)
+{
+    const auto bad = [&](const std::string& problem) {
+        std::fprintf(stderr, "%s: %s; %s\n", tool, problem.c_str(), usage);
+        return TOOL_EXIT_USAGE;
+    };
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && ToolIsHelp(arg)) {
+            return ToolPrintHelp(tool, help);
+        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+            return bad(std::string("unknown option ") + arg);
+        } else if (arg[0] == '\0') {
+            return bad("a name is empty");
+        } else {
+            names.push_back(arg);
+        }
+    }
+    if (names.size() > count) return bad("unexpected argument \"" + names[count] + "\"");
+    if (names.size() < count) return bad(std::string(needed) + (count == 1 ? " is needed" : " are needed"));
+    return -1;
+}

@@ -2,6 +2,9 @@
 // print the usage on standard output and end with 0, "--" ends the options,
 // and a bad command line ends with EXIT_USAGE after one line on stderr.
 #pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
 
 constexpr int TOOL_EXIT_USAGE = 2;
 
@@ -11,3 +14,11 @@ bool ToolIsHelp(const char* arg);
 // stderr naming the tool when it could not be written (a full disk, a closed
 // pipe): help that never arrived is not a success.
 int ToolPrintHelp(const char* tool, const char* text);
+
+// Reads a command line of exactly `count` names and no option but --help, -h
+// and "--". Returns -1 with the names in `names`, else the exit code after the
+// help (0, or 1 when it could not be written) or after one line on stderr,
+// "TOOL: PROBLEM; USAGE" (TOOL_EXIT_USAGE); `needed` says what the names are,
+// for a line about too few ("a song and an output file").
+int ToolReadNames(const char* tool, const char* usage, const char* help, int argc, char** argv, size_t count,
+                  const char* needed, std::vector<std::string>& names);

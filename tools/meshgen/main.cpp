@@ -50,12 +50,6 @@ void PutFloat(std::vector<uint8_t>& out, float f)
     PutWord(out, w);
 }
 
-int BadArguments(const std::string& what)
-{
-    std::fprintf(stderr, "meshgen: %s; %s\n", what.c_str(), USAGE);
-    return TOOL_EXIT_USAGE;
-}
-
 int Stopped(ToolOutputFile& out, int signal)
 {
     out.Discard();
@@ -77,23 +71,8 @@ static int Run(int argc, char** argv)
     // output could take its number.
     ToolCatchStopSignals();
     std::vector<std::string> names;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (!optionsEnded && ToolIsHelp(arg)) {
-            return ToolPrintHelp("meshgen", HELP);
-        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-            return BadArguments(std::string("unknown option ") + arg);
-        } else if (arg[0] == '\0') {
-            return BadArguments("a file name is empty");
-        } else {
-            names.push_back(arg);
-        }
-    }
-    if (names.size() > 2) return BadArguments("unexpected argument \"" + names[2] + "\"");
-    if (names.size() < 2) return BadArguments("a description and an output file are needed");
+    const int code = ToolReadNames("meshgen", USAGE, HELP, argc, argv, 2, "a description and an output file", names);
+    if (code >= 0) return code;
     const std::string& description = names[0];
     const std::string& output = names[1];
 

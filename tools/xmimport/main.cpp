@@ -28,12 +28,6 @@ static const char HELP[] =
     "Exit code: 0 written, 1 failed, 2 a bad command line, 128 plus the signal's\n"
     "number when a signal stopped it.";
 
-static int BadArguments(const std::string& what)
-{
-    std::fprintf(stderr, "xmimport: %s; %s\n", what.c_str(), USAGE);
-    return TOOL_EXIT_USAGE;
-}
-
 static int Fail(const std::string& line)
 {
     std::fprintf(stderr, "xmimport: %s\n", line.c_str());
@@ -53,23 +47,8 @@ static int Run(int argc, char** argv)
     // output could take its number.
     ToolCatchStopSignals();
     std::vector<std::string> names;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (!optionsEnded && ToolIsHelp(arg)) {
-            return ToolPrintHelp("xmimport", HELP);
-        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
-            return BadArguments(std::string("unknown option ") + arg);
-        } else if (arg[0] == '\0') {
-            return BadArguments("a file name is empty");
-        } else {
-            names.push_back(arg);
-        }
-    }
-    if (names.size() > 2) return BadArguments("unexpected argument \"" + names[2] + "\"");
-    if (names.size() < 2) return BadArguments("a song and an output file are needed");
+    const int code = ToolReadNames("xmimport", USAGE, HELP, argc, argv, 2, "a song and an output file", names);
+    if (code >= 0) return code;
     const std::string& input = names[0];
     const std::string& output = names[1];
 
