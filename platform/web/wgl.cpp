@@ -15,10 +15,17 @@ EM_JS(void, WebReportGlFailure, (const char* log), {
     console.error('WebGL: the drawing shaders do not build: ' + UTF8ToString(log));
 });
 
+// The page explains to the visitor why nothing is drawn; the demo's own
+// message box follows with its own words.
+EM_JS(void, WebReportNoWebGl, (), {
+    if (Module.talusFailed) Module.talusFailed('webgl');
+});
+
 // Test pages read the canvas back after the last frame, so they keep it.
 EM_JS(int, WebKeepsDrawingBuffer, (), { return Module.talusPreserveDrawingBuffer ? 1 : 0; });
 
-// Made on the page's canvas with our GL layer started in it; 0 on failure.
+// Made on the page's canvas with our GL layer started in it; 0 on failure,
+// which the page is told of.
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateCanvasContext()
 {
     EmscriptenWebGLContextAttributes attributes;
@@ -32,7 +39,10 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateCanvasContext()
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
-    if (context <= 0) return 0;
+    if (context <= 0) {
+        WebReportNoWebGl();
+        return 0;
+    }
     // The layer's shaders and buffers belong to this context.
     emscripten_webgl_make_context_current(context);
     const bool started = WebGlStart();
@@ -40,6 +50,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE CreateCanvasContext()
     if (!started) {
         WebReportGlFailure(WebGlStartLog());
         emscripten_webgl_destroy_context(context);
+        WebReportNoWebGl();
         return 0;
     }
     return context;

@@ -28,6 +28,10 @@ void WebGlResetBatch()
 void WebGlFlush(void)
 {
     if (g_batchCount == 0) return;
+    if (!g_layerStarted) {
+        g_batchCount = 0;
+        return;
+    }
     if (g_dirty != 0) WebGlSendUniforms();
     emscripten_glBufferData(ES2_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(g_batchCount) * sizeof(WebGlVertex),
                             g_batch, ES2_STREAM_DRAW);

@@ -17,6 +17,12 @@ struct WebGlVertex {
 // 8400 after its quads are split) fits in one.
 constexpr int BATCH_CAPACITY = 16384;
 
+// Set by WebGlStart once it succeeds (program.cpp). Until then there is no
+// context to talk to, and the GL calls that would reach WebGL do nothing, as
+// GL calls without a current context do under WGL: a program whose context
+// could not be made still sizes its window before it ends.
+extern bool g_layerStarted;
+
 // Vertices waiting in the batch (batch.cpp).
 extern int g_batchCount;
 

@@ -7,6 +7,7 @@
 #include "webgl.h"
 
 uint32_t g_dirty = DIRTY_ALL;
+bool g_layerStarted = false;
 
 namespace {
 
@@ -154,6 +155,7 @@ bool WebGlStart(void)
     WebGlResetRaster();
     WebGlResetTextures();
     g_dirty = DIRTY_ALL;
+    g_layerStarted = true;
     return true;
 }
 

@@ -33,6 +33,7 @@ extern "C" {
 
 void APIENTRY glBlendFunc(GLenum src, GLenum dst)
 {
+    if (!g_layerStarted) return;
     if (src == g_blendSrc && dst == g_blendDst) return;
     WebGlFlushPending();
     g_blendSrc = src;
@@ -42,6 +43,7 @@ void APIENTRY glBlendFunc(GLenum src, GLenum dst)
 
 void APIENTRY glDepthFunc(GLenum func)
 {
+    if (!g_layerStarted) return;
     if (func == g_depthFunc) return;
     WebGlFlushPending();
     g_depthFunc = func;
@@ -51,6 +53,7 @@ void APIENTRY glDepthFunc(GLenum func)
 // The clear values only matter to glClear, which flushes first.
 void APIENTRY glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
 {
+    if (!g_layerStarted) return;
     if (r == g_clearColor[0] && g == g_clearColor[1] && b == g_clearColor[2] && a == g_clearColor[3]) return;
     g_clearColor[0] = r;
     g_clearColor[1] = g;
@@ -61,6 +64,7 @@ void APIENTRY glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
 
 void APIENTRY glClearDepth(GLclampd depth)
 {
+    if (!g_layerStarted) return;
     const GLfloat d = static_cast<GLfloat>(depth);
     if (d == g_clearDepth) return;
     g_clearDepth = d;
@@ -69,12 +73,14 @@ void APIENTRY glClearDepth(GLclampd depth)
 
 void APIENTRY glClear(GLbitfield mask)
 {
+    if (!g_layerStarted) return;
     WebGlFlushPending();
     emscripten_glClear(mask);
 }
 
 void APIENTRY glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
 {
+    if (!g_layerStarted) return;
     if (g_viewportKnown && x == g_viewport[0] && y == g_viewport[1] && w == g_viewport[2] && h == g_viewport[3]) return;
     WebGlFlushPending();
     g_viewport[0] = x;

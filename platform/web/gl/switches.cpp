@@ -35,6 +35,7 @@ void SetUniformSwitch(bool& target, bool on)
 // and are ignored; the demo uses none of them.
 void Switch(GLenum cap, bool on)
 {
+    if (!g_layerStarted) return;
     switch (cap) {
     case GL_LIGHTING:
         SetUniformSwitch(g_lightingSwitch, on);

@@ -23,10 +23,14 @@ void WebGlResetTextures()
 
 extern "C" {
 
-void APIENTRY glGenTextures(GLsizei n, GLuint* textures) { emscripten_glGenTextures(n, textures); }
+void APIENTRY glGenTextures(GLsizei n, GLuint* textures)
+{
+    if (g_layerStarted) emscripten_glGenTextures(n, textures);
+}
 
 void APIENTRY glBindTexture(GLenum target, GLuint texture)
 {
+    if (!g_layerStarted) return;
     if (target != GL_TEXTURE_2D || texture == g_bound2d) return;
     WebGlFlushPending();
     g_bound2d = texture;
@@ -37,6 +41,7 @@ void APIENTRY glBindTexture(GLenum target, GLuint texture)
 // demo does not use.
 void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param)
 {
+    if (!g_layerStarted) return;
     WebGlFlushPending();
     emscripten_glTexParameteri(target, pname, param);
 }
@@ -52,6 +57,7 @@ GLint APIENTRY gluBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei he
     if (target != GL_TEXTURE_2D || type != GL_UNSIGNED_BYTE || (format != GL_RGB && format != GL_RGBA))
         return GLU_INVALID_ENUM;
     if (width != height || !IsPowerOfTwo(width)) return GLU_INVALID_VALUE;
+    if (!g_layerStarted) return 0;
     WebGlFlushPending();
     const int channels = format == GL_RGB ? 3 : 4;
     emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
