@@ -4,7 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <vector>
 
 #include "web_backend.h"
@@ -17,9 +17,12 @@ struct PendingKey {
     bool repeat;
 };
 
-// Filled by the browser's key events between two turns, drained into the
-// queue by PlatPumpEvents, so the queue is only ever touched by the demo's code.
+// Filled by the browser's key events between two turns, handed to the queue
+// in order by PlatPumpEvents, so the queue is only ever touched by the demo's code.
 std::vector<PendingKey> g_pendingKeys;
+// Keys whose press went into the queue since the main loop last read g_keys,
+// which it does after every idle pass (PlatIdle).
+bool g_pressedSinceIdle[256];
 int g_cursorCount = 0;
 int g_canvasMarker;  // its address stands for the native window: the page has one canvas
 
@@ -69,15 +72,24 @@ void PlatShowNativeWindow(void*) {}
 
 void PlatFocusNativeWindow(void*) {}
 
+// The main loop handles every waiting message before it reads g_keys, so a
+// press and its release that arrived within one frame would both be handled
+// before it looked, and a tap of Escape shorter than a frame would be lost.
+// A release of a key pressed since the last idle pass therefore waits, with
+// every key event after it, until the loop has read g_keys once more.
 void PlatPumpEvents(uint32_t)
 {
-    for (const PendingKey& k : g_pendingKeys) {
+    size_t handed = 0;
+    for (; handed < g_pendingKeys.size(); ++handed) {
+        const PendingKey& k = g_pendingKeys[handed];
+        if (!k.down && g_pressedSinceIdle[k.vk]) break;
+        if (k.down) g_pressedSinceIdle[k.vk] = true;
         LPARAM lParam = 1;
         if (k.repeat || !k.down) lParam |= LPARAM(1) << 30;
         if (!k.down) lParam |= LPARAM(1) << 31;
         PlatQueueInput(PlatMainWindow(), k.down ? WM_KEYDOWN : WM_KEYUP, k.vk, lParam);
     }
-    g_pendingKeys.clear();
+    g_pendingKeys.erase(g_pendingKeys.begin(), g_pendingKeys.begin() + static_cast<std::ptrdiff_t>(handed));
 }
 
 uint64_t PlatNowMs() { return static_cast<uint64_t>(emscripten_get_now()); }
@@ -87,11 +99,21 @@ uint64_t PlatNowMs() { return static_cast<uint64_t>(emscripten_get_now()); }
 // delivers input and plays audio meanwhile).
 void PlatIdle()
 {
+    std::fill(std::begin(g_pressedSinceIdle), std::end(g_pressedSinceIdle), false);
     WebRunDueThreads();
     WebWaitForAnimationFrame();
 }
 
 void PlatTrace(const char*) {}
+
+// A press and release of one key from the page itself: the browser leaving
+// fullscreen on its own while the demo runs is the visitor's Escape.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPressKey(int vk)
+{
+    if (vk <= 0 || vk > 0xFF) return;
+    g_pendingKeys.push_back({static_cast<UINT>(vk), true, false});
+    g_pendingKeys.push_back({static_cast<UINT>(vk), false, false});
+}
 
 extern "C" {
 
