@@ -30,7 +30,9 @@ export async function serve(root, refDir) {
   return { server, base: `http://127.0.0.1:${server.address().port}` };
 }
 
-export async function launch() {
+// `extraArgs` go to chromium after the usual ones (--disable-3d-apis: a
+// browser without WebGL).
+export async function launch(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'talus-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -41,7 +43,7 @@ export async function launch() {
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            '--autoplay-policy=no-user-gesture-required', '--no-first-run', '--disable-quic',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--window-size=800,600'],
+           '--window-size=800,600', ...extraArgs],
   });
   // Chromium's own log is read to its end, the last lines kept for a failure's
   // report: a pipe nobody reads fills up and stops the browser mid-run.
