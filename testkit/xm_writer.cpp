@@ -1,5 +1,6 @@
 // The XM writer: header, patterns, then each instrument with its sample
-// headers and delta-coded sample data, all little-endian.
+// headers and sample data, all little-endian; or, for versions before 0x0104,
+// the instruments with their sample headers, the patterns, then all sample data.
 #include "testkit/xm_writer.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ void XmPutCell(XmBytes& out, const XmWriterCell& c)
         if (f != 0) out.U8(f);
 }
 
-void XmPutPattern(XmBytes& out, const XmWriterPattern& p, uint16_t channels)
+// Returns where the packed data begins.
+size_t XmPutPattern(XmBytes& out, const XmWriterPattern& p, uint16_t channels, uint16_t version)
 {
     std::vector<XmWriterCell> cells = p.cells;
     std::stable_sort(cells.begin(), cells.end(), [](const XmWriterCell& a, const XmWriterCell& b) {
@@ -51,11 +53,19 @@ void XmPutPattern(XmBytes& out, const XmWriterPattern& p, uint16_t channels)
                 data.U8(XM_PACKED);  // an empty cell
         }
     }
-    out.U32(9);  // pattern header length
-    out.U8(0);   // packing type
-    out.U16(p.rows);
+    if (version == 0x0102) {
+        out.U32(8);  // pattern header length: the row count is a byte
+        out.U8(0);   // packing type
+        out.U8(p.rows - 1u);
+    } else {
+        out.U32(9);
+        out.U8(0);
+        out.U16(p.rows);
+    }
     out.U16(static_cast<uint32_t>(data.b.size()));
+    const size_t start = out.b.size();
     out.b.insert(out.b.end(), data.b.begin(), data.b.end());
+    return start;
 }
 
 void XmPutEnvelopePoints(XmBytes& out, const XmWriterEnvelope& env)
@@ -71,9 +81,14 @@ uint8_t XmEnvelopeType(const XmWriterEnvelope& env)
     return static_cast<uint8_t>((env.on ? 1 : 0) | (env.sustainOn ? 2 : 0) | (env.loopOn ? 4 : 0));
 }
 
-// The sample's stored bytes: each value as the difference to the one before.
+// The sample's stored bytes: each value as the difference to the one before,
+// or the packed bytes as given.
 void XmPutSampleData(XmBytes& out, const XmWriterSample& s)
 {
+    if (!s.adpcm.empty()) {
+        out.b.insert(out.b.end(), s.adpcm.begin(), s.adpcm.end());
+        return;
+    }
     int32_t previous = 0;
     for (int32_t v : s.values) {
         if (s.is16)
@@ -84,9 +99,11 @@ void XmPutSampleData(XmBytes& out, const XmWriterSample& s)
     }
 }
 
-void XmPutInstrument(XmBytes& out, const XmWriterInstrument& ins)
+// The instrument's header and its sample headers, without the sample data.
+void XmPutInstrumentHeaders(XmBytes& out, const XmWriterInstrument& ins)
 {
     constexpr uint32_t HEADER_SIZE = 263, BARE_HEADER_SIZE = 29, SAMPLE_HEADER_SIZE = 40;
+    constexpr uint8_t ADPCM_MARK = 0xAD;
     const size_t start = out.b.size();
     out.U32(ins.samples.empty() ? BARE_HEADER_SIZE : HEADER_SIZE);
     out.Text("instrument", 22);
@@ -116,23 +133,25 @@ void XmPutInstrument(XmBytes& out, const XmWriterInstrument& ins)
         out.U8(static_cast<uint32_t>(s.loop | (s.is16 ? 0x10 : 0)));
         out.U8(s.panning);
         out.U8(static_cast<uint8_t>(s.relativeNote));
-        out.U8(0);  // delta-coded data
+        out.U8(s.adpcm.empty() ? 0 : ADPCM_MARK);
         out.Text("sample", 22);
     }
-    for (const XmWriterSample& s : ins.samples) XmPutSampleData(out, s);
 }
 
 }  // namespace
 
-std::vector<uint8_t> XmWriteSong(const XmWriterSong& song)
+std::vector<uint8_t> XmWriteSong(const XmWriterSong& song, XmWriterLayout* layout)
 {
     constexpr uint32_t HEADER_SIZE = 276;  // counted from its own field: 20 bytes and the order table
+    XmWriterLayout own;
+    XmWriterLayout& where = layout != nullptr ? *layout : own;
+    where = {};
     XmBytes out;
     out.Text("Extended Module: ", 17);
     out.Text(song.name, 20);
     out.U8(0x1A);
     out.Text("talus import tests", 20);
-    out.U16(0x0104);
+    out.U16(song.version);
     out.U32(HEADER_SIZE);
     out.U16(static_cast<uint32_t>(song.orders.size()));
     out.U16(song.restart);
@@ -143,7 +162,23 @@ std::vector<uint8_t> XmWriteSong(const XmWriterSong& song)
     out.U16(song.speed);
     out.U16(song.bpm);
     for (size_t i = 0; i < 256; i++) out.U8(i < song.orders.size() ? song.orders[i] : 0);
-    for (const XmWriterPattern& p : song.patterns) XmPutPattern(out, p, song.channels);
-    for (const XmWriterInstrument& ins : song.instruments) XmPutInstrument(out, ins);
+    // Before version 0x0104 the instruments and their sample headers come
+    // first, and all sample data follows the patterns.
+    const bool instrumentsFirst = song.version < 0x0104;
+    auto putHeaders = [&](const XmWriterInstrument& ins) {
+        where.instruments.push_back(out.b.size());
+        XmPutInstrumentHeaders(out, ins);
+    };
+    if (instrumentsFirst)
+        for (const XmWriterInstrument& ins : song.instruments) putHeaders(ins);
+    for (const XmWriterPattern& p : song.patterns)
+        where.patternData.push_back(XmPutPattern(out, p, song.channels, song.version));
+    for (const XmWriterInstrument& ins : song.instruments) {
+        if (!instrumentsFirst) putHeaders(ins);
+        for (const XmWriterSample& s : ins.samples) {
+            where.sampleData.push_back(out.b.size());
+            XmPutSampleData(out, s);
+        }
+    }
     return out.b;
 }

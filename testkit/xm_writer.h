@@ -1,5 +1,6 @@
-// A small XM (version 0x0104) file writer for the import tests: a song
-// described as plain records is written out as the tracker stores it.
+// A small XM file writer for the import tests: a song described as plain
+// records is written out as the tracker stores it, in the layout of version
+// 0x0104 or of the older 0x0102 and 0x0103.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -37,6 +38,9 @@ struct XmWriterSample {
     int8_t finetune = 0;  // 1/128 semitone
     uint8_t panning = 128;
     int8_t relativeNote = 0;
+    // When set, the stored data as it is, marked as 4-bit ADPCM (the table of
+    // 16 deltas, then the nibbles); the header gives values.size() as the length.
+    std::vector<uint8_t> adpcm = {};
 };
 
 // Points as (tick since the note, value 0..64).
@@ -56,6 +60,10 @@ struct XmWriterInstrument {
 
 struct XmWriterSong {
     std::string name = "import test";
+    // 0x0104; 0x0102 and 0x0103 put the instruments and their sample headers
+    // before the patterns and all sample data after them, and 0x0102 stores
+    // a pattern's row count less one in a byte.
+    uint16_t version = 0x0104;
     uint16_t channels = 2;
     std::vector<uint8_t> orders = {0};
     uint16_t restart = 0;
@@ -65,7 +73,14 @@ struct XmWriterSong {
     std::vector<XmWriterInstrument> instruments;
 };
 
+// Where the parts were written, as offsets into the file: for cutting it short.
+struct XmWriterLayout {
+    std::vector<size_t> patternData;  // each pattern's packed data
+    std::vector<size_t> instruments;  // each instrument's header
+    std::vector<size_t> sampleData;   // each sample's data, instrument by instrument
+};
+
 // The file's bytes. A cell with all five fields is stored whole, every other
 // cell in the packed form, so both forms appear in one pattern; sample data
-// is delta-coded.
-std::vector<uint8_t> XmWriteSong(const XmWriterSong& song);
+// is delta-coded unless given packed.
+std::vector<uint8_t> XmWriteSong(const XmWriterSong& song, XmWriterLayout* layout = nullptr);
