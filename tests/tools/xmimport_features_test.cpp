@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "testkit/player_fixture.h"
 #include "testkit/xm_writer.h"
 #include "tools/xmimport/xm_import.h"
+#include "tools/xmimport/xm_song.h"
 
 namespace {
 
@@ -464,6 +466,260 @@ TEST_P(XmImportSamples, ArriveIntactAndPlay)
 
 INSTANTIATE_TEST_SUITE_P(Features, XmImportSamples, testing::ValuesIn(SAMPLE_CASES),
                          [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
+
+// The imported module and its loss lines; empty when refused.
+std::vector<uint8_t> ImportBytes(const std::vector<uint8_t>& xm, std::vector<std::string>& losses)
+{
+    std::vector<uint8_t> module;
+    std::string error;
+    if (!XmImport(xm.data(), xm.size(), module, losses, error)) ADD_FAILURE() << "refused: " << error;
+    return module;
+}
+
+// 4-bit ADPCM: the table of 16 signed deltas, then the nibbles as stored.
+std::vector<uint8_t> Adpcm(const std::vector<int8_t>& table, const std::vector<uint8_t>& packed)
+{
+    std::vector<uint8_t> bytes(table.begin(), table.end());
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    return bytes;
+}
+
+// Nibble n steps by n up to 7, and by n - 16 from 8 on.
+const std::vector<int8_t> STEPS = {0, 1, 2, 3, 4, 5, 6, 7, -8, -7, -6, -5, -4, -3, -2, -1};
+
+struct AdpcmCase {
+    const char* name;
+    std::vector<int8_t> table;
+    std::vector<uint8_t> packed;
+    std::vector<int32_t> values;  // what the nibbles decode to
+};
+
+// clang-format off
+const AdpcmCase ADPCM_CASES[] = {
+    // Nibbles 1 2 | 15 3 | 15: the low nibble of each byte first; an odd
+    // length leaves the last high nibble unused.
+    { "LowNibbleFirst", STEPS, {0x21, 0x3F, 0xCF}, {1, 3, 2, 5, 4} },
+    // Nibbles 1 7 | 8 8: the steps are signed.
+    { "SignedSteps",    STEPS, {0x71, 0x88}, {1, 8, 0, -8} },
+    // Steps of 100 three times: the sum wraps at 8 bits, like delta coding.
+    { "WrapsAt8Bits",   {0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x11, 0x01}, {100, -56, 44} },
+};
+// clang-format on
+
+void PrintTo(const AdpcmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class XmImportAdpcm : public testing::TestWithParam<AdpcmCase> {};
+
+// The packed sample decodes to its values, loop and all, and the module is
+// the one its delta-coded twin gives.
+TEST_P(XmImportAdpcm, DecodesToTheValuesOfItsDeltaCodedTwin)
+{
+    const AdpcmCase& c = GetParam();
+    XmWriterInstrument twin;
+    twin.samples = {{.values = c.values, .loop = XM_WRITER_FORWARD, .loopStart = 1, .loopLength = 2, .volume = 50}};
+    XmWriterInstrument packed = twin;
+    packed.samples[0].adpcm = Adpcm(c.table, c.packed);
+    const std::vector<uint8_t> xm = XmWriteSong(Song({N(0, 49)}, 3, packed));
+
+    XmSong read;
+    std::string error;
+    ASSERT_TRUE(XmReadSong(xm.data(), xm.size(), read, error)) << error;
+    EXPECT_EQ(read.instruments[0].samples[0].values, c.values);
+    std::vector<std::string> losses;
+    const std::vector<uint8_t> module = ImportBytes(xm, losses);
+    EXPECT_TRUE(losses.empty());
+    EXPECT_EQ(module, Import(Song({N(0, 49)}, 3, twin)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, XmImportAdpcm, testing::ValuesIn(ADPCM_CASES),
+                         [](const testing::TestParamInfo<AdpcmCase>& info) { return std::string(info.param.name); });
+
+// One song in every layout: a 1-row pattern (0x0102 stores 0 for it), one
+// of 8 rows with cells, one of 256 rows with a cell in the last (0x0102
+// stores 255) and one stored without data; an instrument with an 8-bit and a
+// 16-bit sample, one without samples and one with an ADPCM-packed sample.
+XmWriterSong LayoutSong(uint16_t version)
+{
+    XmWriterSong song;
+    song.version = version;
+    song.speed = 3;
+    song.orders = {0, 1, 2, 3, 1};
+    song.patterns.assign(4, XmWriterPattern{});
+    song.patterns[0] = {.rows = 1, .cells = {N(0, 37)}};
+    song.patterns[1] = {.rows = 8,
+                        .cells = {N(0, 49),  // 3 bytes, then 3 for channel 1
+                                  {.row = 0, .channel = 1, .note = 61, .instrument = 3},
+                                  C(1, 0x30, 'A', 0x04),  // 4 bytes, then 1 for channel 1
+                                  N(4, 52, 0x40, 'E', 0xC2, 1), Off(7)}};
+    song.patterns[2] = {.rows = 256, .cells = {N(255, 50, 0, 0, 0, 2)}};
+    song.patterns[3].noData = true;
+    XmWriterInstrument two, none, packed;
+    two.samples = {Values8({10, 20, 30, 40, 50, 60}), {.values = {1000, -1000, 2000, -2000}, .is16 = true}};
+    two.samples[0].loopStart = 1;
+    two.samples[0].loopLength = 4;
+    two.noteSample[60] = 1;
+    two.volEnv = Envelope({{0, 64}, {4, 16}});
+    packed.samples = {{.values = {1, 3, 2, 5, 4}, .adpcm = Adpcm(STEPS, {0x21, 0x3F, 0xCF})}};
+    song.instruments = {two, none, packed};
+    return song;
+}
+
+struct VersionCase {
+    const char* name;
+    uint16_t version;
+};
+
+const VersionCase VERSION_CASES[] = {
+    {"Version0102", 0x0102},
+    {"Version0103", 0x0103},
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class XmImportVersions : public testing::TestWithParam<VersionCase> {};
+
+// Instruments before the patterns and the sample data after them, and in
+// 0x0102 the one-byte row counts: the same module as the 0x0104 file.
+TEST_P(XmImportVersions, GiveTheModuleOfTheSongIn0104)
+{
+    const std::vector<uint8_t> older = XmWriteSong(LayoutSong(GetParam().version));
+    std::vector<std::string> losses;
+    const std::vector<uint8_t> module = ImportBytes(older, losses);
+    EXPECT_TRUE(losses.empty());
+    EXPECT_EQ(module, Import(LayoutSong(0x0104)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, XmImportVersions, testing::ValuesIn(VERSION_CASES),
+                         [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+// A file that ends early plays what it holds: the cells read whole, empty
+// rows, patterns and instruments for what is missing, and the sample values
+// there; the module is that of the whole 0x0104 song that holds just that.
+struct CutCase {
+    const char* name;
+    uint16_t version;
+    std::function<size_t(const XmWriterLayout&)> end;  // where the file ends
+    std::function<void(XmWriterSong&)> remains;        // the song, changed to what the cut file holds
+    std::vector<std::string> losses;
+};
+
+void KeepRows(std::vector<XmWriterCell>& cells, uint32_t rows)
+{
+    std::erase_if(cells, [&](const XmWriterCell& c) { return c.row >= rows; });
+}
+
+// The sample's first `count` values, delta-coded; unlooped when its loop
+// starts past them.
+void KeepValues(XmWriterSong& song, int instrument, int sample, size_t count)
+{
+    XmWriterSample& cut = song.instruments[instrument].samples[sample];
+    cut.values.resize(count);
+    cut.adpcm.clear();
+    if (cut.loopStart >= count) cut.loop = XM_WRITER_NO_LOOP;
+}
+
+const char PATTERNS_CUT[] = ": cut short by the end of the file, the missing rows empty";
+const char INSTRUMENTS_CUT[] = ": cut short by the end of the file, left empty";
+const char SAMPLES_CUT[] = ": cut short by the end of the file, the values there kept";
+
+std::string Lost(const char* count, const char* kind)
+{
+    return std::string(count) + kind;
+}
+
+std::vector<CutCase> CutCases()
+{
+    // Pattern 1's first row takes 6 bytes, its second 5: 6 ends on a row,
+    // 8 inside a cell.
+    const auto rowOneOnly = [](XmWriterSong& s) {
+        KeepRows(s.patterns[1].cells, 1);
+        s.patterns.resize(2);
+        s.instruments.assign(3, XmWriterInstrument{});
+    };
+    return {
+        // Version 0x0104: patterns, then each instrument with its data.
+        {"InsideACell", 0x0104, [](auto& l) { return l.patternData[1] + 8; }, rowOneOnly,
+         {Lost("3 patterns", PATTERNS_CUT), Lost("3 instruments", INSTRUMENTS_CUT)}},
+        {"AtARowsEnd", 0x0104, [](auto& l) { return l.patternData[1] + 6; }, rowOneOnly,
+         {Lost("3 patterns", PATTERNS_CUT), Lost("3 instruments", INSTRUMENTS_CUT)}},
+        {"InsideAPatternHeader", 0x0104, [](auto& l) { return l.patternData[2] - 4; },
+         [](XmWriterSong& s) {
+             s.patterns.resize(2);
+             s.instruments.assign(3, XmWriterInstrument{});
+         },
+         {Lost("2 patterns", PATTERNS_CUT), Lost("3 instruments", INSTRUMENTS_CUT)}},
+        {"InsideAnInstrumentHeader", 0x0104, [](auto& l) { return l.instruments[2] + 100; },
+         [](XmWriterSong& s) { s.instruments[2] = {}; }, {Lost("1 instrument", INSTRUMENTS_CUT)}},
+        {"InsideSampleData", 0x0104, [](auto& l) { return l.sampleData[0] + 3; },
+         [](XmWriterSong& s) {
+             KeepValues(s, 0, 0, 3);
+             KeepValues(s, 0, 1, 0);
+             s.instruments[1] = s.instruments[2] = {};
+         },
+         {Lost("2 instruments", INSTRUMENTS_CUT), Lost("2 samples", SAMPLES_CUT)}},
+        {"InsideASixteenBitValue", 0x0104, [](auto& l) { return l.sampleData[1] + 3; },
+         [](XmWriterSong& s) {
+             KeepValues(s, 0, 1, 1);
+             s.instruments[1] = s.instruments[2] = {};
+         },
+         {Lost("2 instruments", INSTRUMENTS_CUT), Lost("1 sample", SAMPLES_CUT)}},
+        {"InsideAdpcmNibbles", 0x0104, [](auto& l) { return l.sampleData[2] + 17; },
+         [](XmWriterSong& s) { KeepValues(s, 2, 0, 2); }, {Lost("1 sample", SAMPLES_CUT)}},
+
+        // Versions 0x0102 and 0x0103: instruments, patterns, then all sample data.
+        {"OlderInsideTheInstruments", 0x0103, [](auto& l) { return l.instruments[2] + 50; },
+         [](XmWriterSong& s) {
+             s.patterns.clear();
+             KeepValues(s, 0, 0, 0);
+             KeepValues(s, 0, 1, 0);
+             s.instruments[2] = {};
+         },
+         {Lost("4 patterns", PATTERNS_CUT), Lost("1 instrument", INSTRUMENTS_CUT), Lost("2 samples", SAMPLES_CUT)}},
+        {"OlderInsideACell", 0x0103, [](auto& l) { return l.patternData[1] + 8; },
+         [](XmWriterSong& s) {
+             KeepRows(s.patterns[1].cells, 1);
+             s.patterns.resize(2);
+             KeepValues(s, 0, 0, 0);
+             KeepValues(s, 0, 1, 0);
+             KeepValues(s, 2, 0, 0);
+         },
+         {Lost("3 patterns", PATTERNS_CUT), Lost("3 samples", SAMPLES_CUT)}},
+        {"OneByteRowsInsideAdpcmNibbles", 0x0102, [](auto& l) { return l.sampleData[2] + 17; },
+         [](XmWriterSong& s) { KeepValues(s, 2, 0, 2); }, {Lost("1 sample", SAMPLES_CUT)}},
+        {"OneByteRowsInsideTheAdpcmTable", 0x0102, [](auto& l) { return l.sampleData[2] + 5; },
+         [](XmWriterSong& s) { KeepValues(s, 2, 0, 0); }, {Lost("1 sample", SAMPLES_CUT)}},
+    };
+}
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class XmImportCut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(XmImportCut, PlaysWhatTheFileHolds)
+{
+    const CutCase& c = GetParam();
+    XmWriterLayout layout;
+    std::vector<uint8_t> xm = XmWriteSong(LayoutSong(c.version), &layout);
+    xm.resize(c.end(layout));
+    std::vector<std::string> losses;
+    const std::vector<uint8_t> module = ImportBytes(xm, losses);
+    EXPECT_EQ(losses, c.losses);
+    XmWriterSong remains = LayoutSong(0x0104);
+    c.remains(remains);
+    EXPECT_EQ(module, Import(remains));
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, XmImportCut, testing::ValuesIn(CutCases()),
+                         [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // Each instrument's note map picks its own samples: instrument 1 plays its
 // second sample (an octave up) from note 49, instrument 2 its second up to note 60.

@@ -1,8 +1,10 @@
-// The XM importer on malformed files: every lie of a size or count, every
-// truncation, is refused with one line naming the structure, never a crash;
-// and what a module cannot say is reported once per kind with its count.
+// The XM importer on malformed files: every lie of a size or count is
+// refused with one line naming the structure, never a crash; a file that ends
+// early plays what it holds, the rest empty; and what a module cannot say is
+// reported once per kind with its count.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -16,7 +18,7 @@ namespace {
 
 // Two patterns and two instruments, the second without samples; the first has
 // two samples, one looped.
-std::vector<uint8_t> BaseSong()
+std::vector<uint8_t> BaseSong(uint16_t version = 0x0104)
 {
     XmWriterSample looped;
     looped.values = {0, 10, 20, 30, 40, 50, 60, 70};
@@ -37,6 +39,7 @@ std::vector<uint8_t> BaseSong()
     song.patterns[1].cells = {{.row = 1, .channel = 0, .note = 97}};
     song.orders = {0, 1};
     song.instruments = {instrument, XmWriterInstrument{}};
+    song.version = version;
     return XmWriteSong(song);
 }
 
@@ -106,20 +109,21 @@ struct Refusal {
 const Refusal REFUSALS[] = {
     // The song header.
     { "BadMagic",          [](auto& b, auto&) { b[9] = 'X'; }, "not an XM file: it does not begin with \"Extended Module: \"" },
-    { "Version0103",       [](auto& b, auto&) { Put16(b, 58, 0x0103); }, "version 0x0103, only XM version 0x0104 is read" },
+    { "Version0101",       [](auto& b, auto&) { Put16(b, 58, 0x0101); }, "version 0x0101, only XM versions 0x0102 to 0x0104 are read" },
+    { "Version0105",       [](auto& b, auto&) { Put16(b, 58, 0x0105); }, "version 0x0105, only XM versions 0x0102 to 0x0104 are read" },
+    // A 0x0104 file called 0x0103 is read in that version's order: pattern 0's
+    // header, 9 bytes long, where instrument 1 should be.
+    { "Version0103",       [](auto& b, auto&) { Put16(b, 58, 0x0103); }, "instrument 1: header size 9, shorter than the 29 bytes that count its samples" },
     { "HeaderSizeTooSmall",[](auto& b, auto&) { Put32(b, 60, 19); }, "header size 19, shorter than the song's 20 bytes of fields" },
     { "HeaderSizePastEnd", [](auto& b, auto&) { Put32(b, 60, 0xFFFFFFF0); }, "header size 4294967280 runs past the end of the file" },
     { "SongLengthZero",    [](auto& b, auto&) { Put16(b, 64, 0); }, "song length 0: the order list is empty" },
     { "SongLength300",     [](auto& b, auto&) { Put16(b, 64, 300); }, "song length 300, more than the 256 orders XM has" },
     { "SongLengthPastHeader", [](auto& b, auto&) { Put32(b, 60, 21); }, "song length 2, but the header of 21 bytes has room for 1" },
     { "ChannelsZero",      [](auto& b, auto&) { Put16(b, 68, 0); }, "channel count 0" },
-    // Huge counts run into the next structure and then off the file's end.
+    // A huge count reads instrument 1's header as pattern 2's, with thousands of rows.
     { "PatternCountHuge",  [](auto& b, auto&) { Put16(b, 70, 65535); }, "pattern *" },
-    { "InstrumentCountHuge", [](auto& b, auto&) { Put16(b, 72, 128); }, "instrument 3: the file ends before its header" },
     // Pattern headers and their packed data.
     { "PatternHeaderTooShort", [](auto& b, auto& l) { Put32(b, l.pattern[1], 5); }, "pattern 1: header length 5, shorter than its 9 bytes of fields" },
-    { "PatternHeaderPastEnd",  [](auto& b, auto& l) { Put32(b, l.pattern[1], 0xFFFFFF00); }, "pattern 1: header length 4294967040 runs past the end of the file" },
-    { "PatternDataPastEnd",    [](auto& b, auto& l) { Put16(b, l.pattern[1] + 7, 0xFFFF); }, "pattern 1: packed data runs past the end of the file" },
     { "PatternRowsBeyondData", [](auto& b, auto& l) { Put16(b, l.pattern[0] + 5, 200); }, "pattern 0: packed data of * bytes ends in row * at channel *" },
     { "PatternZeroRowsWithData", [](auto& b, auto& l) { Put16(b, l.pattern[0] + 5, 0); }, "pattern 0: 0 rows, but * bytes of packed data" },
     // One row more than XM has: the module's 8-bit row numbers would wrap past row 255.
@@ -130,25 +134,12 @@ const Refusal REFUSALS[] = {
           b[l.pattern[1] + Get32(b, l.pattern[1]) + packed - 1] = 0x9F; },
       "pattern 1: packed data of * bytes ends inside the cell of row 1, channel 1" },
     // Instrument headers.
-    { "InstrumentSizePastEnd", [](auto& b, auto& l) { Put32(b, l.instrument[0], 0xFFFFFFFF); }, "instrument 1: header size 4294967295 runs past the end of the file" },
     { "InstrumentSizeTooSmall",[](auto& b, auto& l) { Put32(b, l.instrument[0], 10); }, "instrument 1: header size 10, shorter than the 29 bytes that count its samples" },
     { "InstrumentSizeNoMap",   [](auto& b, auto& l) { Put32(b, l.instrument[0], 100); }, "instrument 1: header size 100, too short for the sample map and envelopes of its 2 samples (241 bytes)" },
     { "SampleHeaderTooSmall",  [](auto& b, auto& l) { Put32(b, l.instrument[0] + 29, 10); }, "instrument 1: sample header size 10, shorter than its 18 bytes of fields" },
-    { "SampleCountHuge",       [](auto& b, auto& l) { Put16(b, l.instrument[0] + 27, 60000); }, "instrument 1: 60000 sample headers of 40 bytes run past the end of the file" },
-    { "EmptyInstrumentSizePastEnd", [](auto& b, auto& l) { Put32(b, l.instrument[1], 1000); }, "instrument 2: header size 1000 runs past the end of the file" },
-    // Sample data.
-    { "SampleLengthPastEnd",   [](auto& b, auto& l) { Put32(b, l.sampleHeader, 0x7FFFFFFF); }, "instrument 1 sample 0: 2147483647 bytes of sample data run past the end of the file" },
-    { "SampleAdpcm",           [](auto& b, auto& l) { b[l.sampleHeader + 17] = 0xAD; }, "instrument 1 sample 0: ADPCM-packed data, which XM 0x0104 does not have" },
-    // Cut at each structure.
+    // Cut before the song header and its order table are whole: nothing to play.
     { "CutInSongHeader",       [](auto& b, auto&) { b.resize(50); }, "header: the file ends inside the song header" },
     { "CutInOrderTable",       [](auto& b, auto&) { b.resize(200); }, "header size 276 runs past the end of the file" },
-    { "CutInPatternHeader",    [](auto& b, auto& l) { b.resize(l.pattern[0] + 4); }, "pattern 0: the file ends inside its header" },
-    { "CutInPatternData",      [](auto& b, auto& l) { b.resize(l.pattern[1] + 10); }, "pattern 1: packed data runs past the end of the file" },
-    { "CutBeforeInstrument",   [](auto& b, auto& l) { b.resize(l.instrument[0] + 2); }, "instrument 1: the file ends before its header" },
-    { "CutInInstrument",       [](auto& b, auto& l) { b.resize(l.instrument[0] + 100); }, "instrument 1: header size * runs past the end of the file" },
-    { "CutInSampleHeaders",    [](auto& b, auto& l) { b.resize(l.sampleHeader + 50); }, "instrument 1: 2 sample headers of 40 bytes run past the end of the file" },
-    { "CutInSampleData",       [](auto& b, auto& l) { b.resize(l.sampleData + 9); }, "instrument 1 sample 1: 8 bytes of sample data run past the end of the file" },
-    { "CutBeforeSecondInstrument", [](auto& b, auto& l) { b.resize(l.instrument[1]); }, "instrument 2: the file ends before its header" },
 };
 // clang-format on
 
@@ -169,11 +160,87 @@ TEST_P(XmImportRefusal, IsOneLineNamingTheStructure)
 INSTANTIATE_TEST_SUITE_P(Each, XmImportRefusal, testing::ValuesIn(REFUSALS),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
-// The undamaged song converts, and so does every prefix that holds it whole;
-// every shorter prefix is refused with one line.
-TEST(XmImportTruncation, EveryPrefixIsRefusedWithOneLine)
+const char PATTERNS_CUT[] = ": cut short by the end of the file, the missing rows empty";
+const char INSTRUMENTS_CUT[] = ": cut short by the end of the file, left empty";
+const char SAMPLES_CUT[] = ": cut short by the end of the file, the values there kept";
+
+std::string Lost(const char* count, const char* kind)
 {
-    const std::vector<uint8_t> bytes = BaseSong();
+    return std::string(count) + kind;
+}
+
+// A file that ends early, or a size that runs past its end, which reads the
+// same: what is there plays, the rest is empty, and each kind of part cut is
+// said once with its count.
+struct EndsEarly {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, const Layout&)> damage;
+    std::vector<std::string> lines;
+};
+
+// clang-format off
+const EndsEarly ENDS_EARLY[] = {
+    // Patterns: the file ends in a header, or in the data; a packed size past
+    // the end loses nothing of pattern 1's two rows, only the instruments.
+    { "CutInPatternHeader",    [](auto& b, auto& l) { b.resize(l.pattern[0] + 4); },
+      { Lost("2 patterns", PATTERNS_CUT), Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "CutInPatternData",      [](auto& b, auto& l) { b.resize(l.pattern[1] + 10); },
+      { Lost("1 pattern", PATTERNS_CUT), Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "PatternHeaderPastEnd",  [](auto& b, auto& l) { Put32(b, l.pattern[1], 0xFFFFFF00); },
+      { Lost("1 pattern", PATTERNS_CUT), Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "PatternDataPastEnd",    [](auto& b, auto& l) { Put16(b, l.pattern[1] + 7, 0xFFFF); },
+      { Lost("2 instruments", INSTRUMENTS_CUT) } },
+    // Instruments: missing, cut in a header or in the sample headers.
+    { "InstrumentCountHuge",   [](auto& b, auto&) { Put16(b, 72, 128); }, { Lost("126 instruments", INSTRUMENTS_CUT) } },
+    { "CutBeforeInstrument",   [](auto& b, auto& l) { b.resize(l.instrument[0] + 2); }, { Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "CutInInstrument",       [](auto& b, auto& l) { b.resize(l.instrument[0] + 100); }, { Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "InstrumentSizePastEnd", [](auto& b, auto& l) { Put32(b, l.instrument[0], 0xFFFFFFFF); }, { Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "CutInSampleHeaders",    [](auto& b, auto& l) { b.resize(l.sampleHeader + 50); }, { Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "SampleCountHuge",       [](auto& b, auto& l) { Put16(b, l.instrument[0] + 27, 60000); }, { Lost("2 instruments", INSTRUMENTS_CUT) } },
+    { "CutBeforeSecondInstrument", [](auto& b, auto& l) { b.resize(l.instrument[1]); }, { Lost("1 instrument", INSTRUMENTS_CUT) } },
+    { "EmptyInstrumentSizePastEnd", [](auto& b, auto& l) { Put32(b, l.instrument[1], 1000); }, { Lost("1 instrument", INSTRUMENTS_CUT) } },
+    // Sample data: the 16-bit sample keeps none of its values from one byte,
+    // and a length past the end takes every byte there and leaves the next
+    // sample none.
+    { "CutInSampleData",       [](auto& b, auto& l) { b.resize(l.sampleData + 9); },
+      { Lost("1 instrument", INSTRUMENTS_CUT), Lost("1 sample", SAMPLES_CUT) } },
+    { "SampleLengthPastEnd",   [](auto& b, auto& l) { Put32(b, l.sampleHeader, 0x7FFFFFFF); },
+      { Lost("1 instrument", INSTRUMENTS_CUT), Lost("2 samples", SAMPLES_CUT) } },
+    // The ADPCM mark makes the 8 values of sample 0 take 20 bytes: the rest is
+    // read 12 bytes late, and instrument 2's header size is then text.
+    { "SampleAdpcm",           [](auto& b, auto& l) { b[l.sampleHeader + 17] = 0xAD; }, { Lost("1 instrument", INSTRUMENTS_CUT) } },
+    // 16-bit data is never packed: read delta-coded, the song converts whole.
+    { "SampleAdpcmOn16Bit",    [](auto& b, auto& l) { b[l.sampleHeader + 40 + 17] = 0xAD; }, {} },
+};
+// clang-format on
+
+class XmImportEndsEarly : public testing::TestWithParam<EndsEarly> {};
+
+TEST_P(XmImportEndsEarly, PlaysWhatIsThereAndSaysWhatIsNot)
+{
+    std::vector<uint8_t> bytes = BaseSong();
+    GetParam().damage(bytes, Walk(bytes));
+    std::vector<uint8_t> module;
+    std::vector<std::string> losses;
+    std::string error;
+    ASSERT_TRUE(XmImport(bytes.data(), bytes.size(), module, losses, error)) << error;
+    EXPECT_TRUE(MxmValidate(module.data(), module.size()).valid);
+    EXPECT_EQ(losses, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, XmImportEndsEarly, testing::ValuesIn(ENDS_EARLY),
+                         [](const testing::TestParamInfo<EndsEarly>& info) { return info.param.name; });
+
+// In every version's order, the undamaged song converts without loss; every
+// prefix that cuts the song header or its order table is refused with one
+// line, and every longer one converts to a valid module with a line for
+// what it lacks.
+class XmImportTruncation : public testing::TestWithParam<uint16_t> {};
+
+TEST_P(XmImportTruncation, EveryPrefixPastTheOrderTablePlays)
+{
+    constexpr size_t ORDER_TABLE_END = 60 + 276;
+    const std::vector<uint8_t> bytes = BaseSong(GetParam());
     std::vector<uint8_t> module;
     std::vector<std::string> losses;
     std::string error;
@@ -182,11 +249,25 @@ TEST(XmImportTruncation, EveryPrefixIsRefusedWithOneLine)
     EXPECT_TRUE(losses.empty());
     for (size_t size = 0; size < bytes.size(); size++) {
         error.clear();
-        ASSERT_FALSE(XmImport(bytes.data(), size, module, losses, error)) << size << " bytes";
-        EXPECT_FALSE(error.empty()) << size;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        const bool converted = XmImport(bytes.data(), size, module, losses, error);
+        ASSERT_EQ(converted, size >= ORDER_TABLE_END) << size << " bytes: " << error;
+        if (!converted) {
+            EXPECT_FALSE(error.empty()) << size;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_TRUE(MxmValidate(module.data(), module.size()).valid) << size;
+        EXPECT_FALSE(losses.empty()) << size;
+        for (const std::string& line : losses) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, XmImportTruncation, testing::Values(0x0102, 0x0103, 0x0104),
+                         [](const testing::TestParamInfo<uint16_t>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Version%04X", info.param);
+                             return std::string(name);
+                         });
 
 // What the module cannot say: each kind once, with its count.
 struct Loss {

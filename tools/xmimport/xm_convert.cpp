@@ -75,6 +75,12 @@ private:
     std::vector<Entry> entries_;
 };
 
+// "1 pattern", "2 patterns".
+std::string Counted(uint32_t count, const char* unit)
+{
+    return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
 void ConvertHeader(const XmSong& song, WriterModule& m, Losses& losses)
 {
     m.channelCount = std::min<uint32_t>(song.channels, MXM_MAX_CHANNELS);
@@ -296,6 +302,9 @@ bool XmImport(const uint8_t* data, size_t size, std::vector<uint8_t>& module, st
         Losses lost;
         WriterModule m;
         ConvertHeader(song, m, lost);
+        if (song.patternsCut != 0)
+            lost.Add(Counted(song.patternsCut, "pattern") +
+                     ": cut short by the end of the file, the missing rows empty");
         m.patterns.clear();
         for (uint32_t p = 0; p < song.patterns.size(); p++) m.patterns.push_back(ConvertPattern(song, p, lost));
         // An order may name a pattern the file does not have: 64 empty rows.
@@ -310,6 +319,10 @@ bool XmImport(const uint8_t* data, size_t size, std::vector<uint8_t>& module, st
         uint32_t samplesLeft = MXM_MAX_SAMPLES;
         for (uint32_t n = 0; n < song.instruments.size(); n++)
             m.instruments.push_back(ConvertInstrument(song.instruments[n], n + 1, samplesLeft, lost));
+        if (song.instrumentsCut != 0)
+            lost.Add(Counted(song.instrumentsCut, "instrument") + ": cut short by the end of the file, left empty");
+        if (song.samplesCut != 0)
+            lost.Add(Counted(song.samplesCut, "sample") + ": cut short by the end of the file, the values there kept");
         if (song.instrumentCount > XM_MAX_INSTRUMENTS)
             lost.Add("the song has " + std::to_string(song.instrumentCount) +
                      " instruments; those above 128 are dropped");

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+// The versions read: 0x0104, and the older 0x0102 and 0x0103, which store
+// the instruments with their sample headers before the patterns and all
+// sample data after them (0x0102 also counts a pattern's rows in one byte).
+constexpr uint32_t XM_VERSION = 0x0104;
+constexpr uint32_t XM_VERSION_OLDEST = 0x0102;
+constexpr uint32_t XM_VERSION_ONE_BYTE_ROWS = 0x0102;
 // What XM allows and the reader keeps: 256 orders and patterns, 128
 // instruments, 12 envelope points, notes 1..96 and 97 for key-off.
-constexpr uint32_t XM_VERSION = 0x0104;
 constexpr uint32_t XM_MAX_ORDERS = 256;
 constexpr uint32_t XM_MAX_PATTERNS = 256;
 constexpr uint32_t XM_MAX_INSTRUMENTS = 128;
@@ -64,8 +69,8 @@ struct XmSample {
     uint8_t panning = 128;
     int8_t relativeNote = 0;
     uint32_t loopStart = 0, loopLength = 0;  // in values
-    uint32_t length = 0;                     // values in the file
-    std::vector<int32_t> values;             // the first XM_MAX_SAMPLE_VALUES of them, delta coding undone
+    uint32_t length = 0;                     // values in the file (up to its end, when it ends inside them)
+    std::vector<int32_t> values;             // the first XM_MAX_SAMPLE_VALUES of them, delta coding or packing undone
 };
 
 struct XmInstrument {
@@ -88,6 +93,13 @@ struct XmSong {
     uint32_t instrumentCount = 0;  // as the file says; at most XM_MAX_INSTRUMENTS are kept
     std::vector<XmPattern> patterns;
     std::vector<XmInstrument> instruments;
+    // Where the file ends early, what it lacks is empty, and counted here:
+    // kept patterns missing or ending before their last row (a missing one is
+    // not in `patterns`), kept instruments missing or cut in their headers
+    // (empty), and samples whose data is missing or cut (the values there).
+    uint32_t patternsCut = 0;
+    uint32_t instrumentsCut = 0;
+    uint32_t samplesCut = 0;
 };
 
 // Reads and checks the file. False with one line in `error` naming the
