@@ -19,10 +19,10 @@
 static const char USAGE[] = "usage: xmimport SONG.xm OUT.mxm";
 static const char HELP[] =
     "usage: xmimport SONG.xm OUT.mxm\n"
-    "Converts SONG.xm (an XM file of version 0x0104) into the player's module\n"
-    "format. OUT.mxm is written whole or not at all; - writes the module to\n"
-    "standard output. What the module cannot say is reported on stderr, one line\n"
-    "per kind of loss with its count.\n"
+    "Converts SONG.xm (an XM file of version 0x0102, 0x0103 or 0x0104) into the\n"
+    "player's module format. OUT.mxm is written whole or not at all; - writes\n"
+    "the module to standard output. What the module cannot say is reported on\n"
+    "stderr, one line per kind of loss with its count.\n"
     "  -h, --help   this text\n"
     "  --           ends the options: a later argument is a file's name\n"
     "Exit code: 0 written, 1 failed, 2 a bad command line, 128 plus the signal's\n"

@@ -1,5 +1,5 @@
-// The XM importer: an XM file (version 0x0104) converted into the player's
-// module format. Any thread; reads the input only.
+// The XM importer: an XM file (version 0x0102, 0x0103 or 0x0104) converted
+// into the player's module format. Any thread; reads the input only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
