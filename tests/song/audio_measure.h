@@ -1,17 +1,21 @@
 // Test support for how the song sounds: a module rendered as the sound output
 // plays it, and what the sound tests measure of a render (levels, Hann-windowed
-// DFT values at chosen frequencies, the pitch a note sounds).
+// DFT values at chosen frequencies, the pitch a note sounds, the share of each
+// frequency band and how the onsets fall on the beat).
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 constexpr double SONG_RATE = 44100;
 constexpr uint32_t SONG_END_ORDER = 37;  // the demo stops as order 37 begins
+constexpr size_t SONG_ROWS_PER_BEAT = 8;  // a pattern of 64 rows is two bars of four beats
 
 struct SongRender {
     std::vector<int32_t> values;      // left, right, clamped as the sound output clamps them
     std::vector<uint8_t> frameOrder;  // the order each frame belongs to
+    std::vector<uint8_t> frameRow;    // and its row in that order's pattern
     bool reachedEnd = false;          // the render stopped because endOrder began
     size_t frames() const { return frameOrder.size(); }
     // The first frame of order or a later one; frames() when none played.
@@ -53,3 +57,26 @@ double LevelDbfs(const SongRender& render, size_t from, size_t to);
 
 // Percentile p (0..1) interpolated linearly between the sorted values.
 double Percentile(std::vector<double> values, double p);
+
+// Shares of the energy of the mono mix (left + right) of frames from..to in
+// the bands below 120 Hz, 120..500 Hz, 500 Hz..2 kHz and 2..6 kHz; what lies
+// above 6 kHz counts in the whole only. The power spectrum is summed over
+// Hann-windowed frames of 4096 values (10.8 Hz apart), half a frame apart, so
+// that every value weighs the same; a bin belongs to the band its centre lies in.
+constexpr size_t MIX_BANDS = 4;
+constexpr double MIX_BAND_EDGES_HZ[MIX_BANDS + 1] = {0, 120, 500, 2000, 6000};
+std::array<double, MIX_BANDS> BandShares(const SongRender& render, size_t from, size_t to);
+
+// How the onsets of a render fall on the song's beat. The onset
+// envelope is the power spectral flux of the mono mix: Hann-windowed frames of
+// 1024 values, 256 apart, each giving the sum over its bins of the rise in
+// power since the frame before (falls count nothing). A frame's flux belongs
+// to the row that holds its newest value, where a note that starts at the row
+// enters the window. The rows are folded on the beat by their place in it
+// (row % 8, the row as the player's position gives it, whatever speed plays it).
+struct BeatFold {
+    std::array<double, SONG_ROWS_PER_BEAT> slotOnset;  // mean flux per row at each place in the beat
+    double emphasis;   // the strongest place over the mean of the eight; 1: no beat at all
+    double alignment;  // |sum of slotOnset(s) e^(2 pi i s / 8)| / sum of slotOnset: 0 spread evenly, 1 one place
+};
+BeatFold OnsetsOnTheBeat(const SongRender& render);
