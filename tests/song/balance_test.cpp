@@ -1,7 +1,9 @@
-// The balance of a mix: how its energy spreads over the bass, the low mids,
-// the mids and the presence band, and how strongly its onsets fall on the beat.
+// The balance of the song's mix: how its energy spreads over the bass, the
+// low mids, the mids and the presence band, and how strongly its onsets fall
+// on the beat, measured on the render until order 37 begins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -72,4 +74,23 @@ TEST(SongBalance, MeasuresReadKnownSignals)
     for (size_t s = 0; s < 8; s++)
         EXPECT_NEAR(fold.slotOnset[s] / fold.slotOnset[0], (s == 0 ? 8 : s == 4 ? 2 : s % 2 ? 0 : 1) / 8.0, 0.002)
             << "place " << s << " in the beat";
+}
+
+TEST(SongBalance, BassCarriesWeightAndTheBeatStandsOut)
+{
+    const SongRender& r = CommittedSongRender();
+    ASSERT_TRUE(r.reachedEnd) << "the song should reach order 37 within 200 seconds";
+    std::array<double, MIX_BANDS> shares = BandShares(r, 0, r.frames());
+    BeatFold fold = OnsetsOnTheBeat(r);
+    std::printf("energy below 120 Hz %4.1f %%, 120-500 Hz %4.1f %%, 500 Hz-2 kHz %4.1f %%, 2-6 kHz %4.1f %%\n",
+                100 * shares[0], 100 * shares[1], 100 * shares[2], 100 * shares[3]);
+    std::printf("onset per row by place in the beat:");
+    for (double o : fold.slotOnset) std::printf(" %.3g", o);
+    std::printf("\nbeat emphasis %.2f, alignment with the beat %.2f\n", fold.emphasis, fold.alignment);
+
+    EXPECT_GE(shares[0], 0.30) << "the bass and the kick carry the mix";
+    EXPECT_LE(shares[2], 0.28) << "the mids leave room for them";
+    EXPECT_GE(fold.emphasis, 3.0) << "the beat's strongest row stands out";
+    EXPECT_EQ(std::max_element(fold.slotOnset.begin(), fold.slotOnset.end()) - fold.slotOnset.begin(), 0)
+        << "and it is the beat's first row";
 }

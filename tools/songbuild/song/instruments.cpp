@@ -60,6 +60,14 @@ double Sign(SynthNoise& noise)
     return (SynthNext(noise) & 0x10000) ? 1.0 : -1.0;
 }
 
+// The gain of a two-pole low-pass with its corner at harmonic `corner`, at
+// harmonic h: the recipes darken their tones with it.
+double LowPass(int h, double corner)
+{
+    double q = h / corner;
+    return 1.0 / std::sqrt(1 + q * q * q * q);
+}
+
 // Scales values so that the loop's (or the whole sample's) peak is `peak`.
 void Normalise(std::vector<double>& values, size_t begin, double peak)
 {
@@ -91,10 +99,13 @@ void RenderPingPong(const SongInstrumentFrame& frame, std::vector<double>& value
 }
 
 // --- 1: lead. Three slightly detuned layers of a hollow saw (odd harmonics
-// stronger), about 7 cents apart, so the lead shimmers while it holds.
+// stronger), about 7 cents apart, so the lead shimmers while it holds; rolled
+// off above its fourth harmonic and drawn to a peak of 0.55, so that the hook
+// sits in front of the chords without crowding the mids the bass and the beat
+// need.
 double LeadWeight(int h)
 {
-    return (h % 2 ? 1.0 : 0.55) / h;
+    return (h % 2 ? 1.0 : 0.55) / h * LowPass(h, 4);
 }
 
 void RenderLead(const SongInstrumentFrame& frame, std::vector<double>& values)
@@ -104,30 +115,38 @@ void RenderLead(const SongInstrumentFrame& frame, std::vector<double>& values)
     AddLayer(partials, frame, 264, 1.0, 0.42, LeadWeight, noise);
     AddLayer(partials, frame, 263, 0.75, 0.42, LeadWeight, noise);
     AddLayer(partials, frame, 265, 0.75, 0.42, LeadWeight, noise);
-    RenderPingPong(frame, values, partials, 0.92);
+    RenderPingPong(frame, values, partials, 0.55);
 }
 
 // --- 2: kick, drawn for note 49 (8355 values per second): a sine that falls
-// from 200 Hz to 48 Hz with a short click, high-passed so that it has no
-// offset, and faded to zero before the sample ends.
+// from 170 Hz to 45 Hz, below the bass's lowest note, with a short click,
+// driven into saturation so that its body is nearly square (the most weight a
+// peak allows) while it holds at full level for 50 ms; then it dies away within
+// 20 ms, inside the beat's first row (60 ms), so that its weight lands on the
+// beat and does not rumble on against the bass in the row after. It is silent
+// long before the sample ends.
 void RenderKick(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     const double rate = 8355.0;
     SynthNoise noise{202};
+    std::vector<double> level(values.size());
     double click = 0;
     for (size_t n = 0; n < values.size(); n++) {
         double t = n / rate;
-        double phase = 2 * SYNTH_PI * (48.0 * t + 152.0 * 0.024 * (1.0 - SynthExp(-t / 0.024)));
-        double body = SynthSin(phase) * (1.0 - SynthExp(-t / 0.0006)) * SynthExp(-t / 0.15);
+        double phase = 2 * SYNTH_PI * (45.0 * t + 125.0 * 0.010 * (1.0 - SynthExp(-t / 0.010)));
+        double body = SynthSin(phase) * (1.0 - SynthExp(-t / 0.0006));
         click += 0.45 * (SynthUniform(noise) - click);
-        double x = 1.25 * (body + 0.35 * click * SynthExp(-t / 0.0015));
+        double x = 2.5 * (body + 0.3 * click * SynthExp(-t / 0.0015));
         x = std::max(-1.0, std::min(1.0, x));
-        values[n] = x * (1.5 - 0.5 * x * x) * Ramp(static_cast<double>(n), 3);  // soft saturation for punch
+        // Saturated first, so that the decay after the hold shapes the level.
+        level[n] = (t < 0.05 ? 1.0 : SynthExp(-(t - 0.05) / 0.006)) * Ramp(static_cast<double>(n), 3);
+        values[n] = x * (1.5 - 0.5 * x * x) * level[n];
     }
-    SynthHighPass(values, 1.0 - SynthExp(-2 * SYNTH_PI * 22.0 / rate));
-    size_t tail = 220;
-    for (size_t n = values.size() - tail; n < values.size(); n++)
-        values[n] *= Ramp(static_cast<double>(values.size() - 1 - n), tail);
+    // No offset: the mean comes out in proportion to the level, so the kick
+    // still starts and ends at zero (a high-pass would tilt the square body).
+    double mean = 0, weight = 0;
+    for (size_t n = 0; n < values.size(); n++) mean += values[n], weight += level[n];
+    for (size_t n = 0; n < values.size(); n++) values[n] -= mean * level[n] / weight;
     Normalise(values, 0, 0.97);
     (void)frame;
 }
@@ -193,10 +212,13 @@ void RenderClap(const SongInstrumentFrame& frame, std::vector<double>& values)
 }
 
 // --- 5: pad. Three layers of a soft sawtooth 9 cents apart and a faint octave
-// 4 cents sharp: a wide, slowly beating chord pad.
+// 4 cents sharp: a wide, slowly beating chord pad, rolled off above its third
+// harmonic so that it fills the low mids under the strings. Its close chord
+// tones beat against each other and the bass wherever it sounds, so it is
+// drawn to a peak of 0.75 and its level set in the patterns.
 double PadWeight(int h)
 {
-    return 1.0 / h / std::sqrt(1 + (h / 6.0) * (h / 6.0));
+    return 1.0 / h * LowPass(h, 3);
 }
 
 void RenderPad(const SongInstrumentFrame& frame, std::vector<double>& values)
@@ -207,7 +229,7 @@ void RenderPad(const SongInstrumentFrame& frame, std::vector<double>& values)
     AddLayer(partials, frame, 196, 0.8, 0.40, PadWeight, noise);
     AddLayer(partials, frame, 198, 0.8, 0.40, PadWeight, noise);
     AddLayer(partials, frame, 395, 0.3, 0.40, PadWeight, noise);
-    RenderPingPong(frame, values, partials, 0.92);
+    RenderPingPong(frame, values, partials, 0.75);
 }
 
 // --- 6: closed hat, and at low notes the noise layer of the snare: bright
@@ -233,15 +255,17 @@ void RenderHat(const SongInstrumentFrame& frame, std::vector<double>& values)
 // the instrument's auto-vibrato; the bow's swell is drawn into the values before
 // the loop, and a faint detuned octave layer (2j + 1) gives the ensemble its beat.
 // 7 plays the four voices as written; 9 and 10 sound an octave above the written
-// note, where their loops offer a C within a few cents.
+// note, where their loops offer a C within a few cents. Rolled off above the
+// fourth harmonic (7) and the third (9, 10) and drawn to a peak of 0.72: warm
+// and behind the lead, as they lie in the mids.
 double StringWeight(int h)
 {
-    return 1.0 / h * (h <= 4 ? 1.0 : 0.8);
+    return 1.0 / h * LowPass(h, 4);
 }
 
 double ViolinWeight(int h)
 {
-    return (h % 2 ? 1.0 : 0.7) / h;
+    return (h % 2 ? 1.0 : 0.7) / h * LowPass(h, 3);
 }
 
 void RenderSection(const SongInstrumentFrame& frame, std::vector<double>& values, int j, double (*weight)(int h),
@@ -259,7 +283,7 @@ void RenderSection(const SongInstrumentFrame& frame, std::vector<double>& values
         double a = Ramp(static_cast<double>(n), length);
         values[n] *= a * a * (3 - 2 * a);
     }
-    Normalise(values, frame.loopStart, 0.92);
+    Normalise(values, frame.loopStart, 0.72);
 }
 
 void RenderStrings(const SongInstrumentFrame& frame, std::vector<double>& values)
@@ -277,11 +301,16 @@ void RenderStringsHigh(const SongInstrumentFrame& frame, std::vector<double>& va
     RenderSection(frame, values, 160, ViolinWeight, 1010);
 }
 
-// --- 8: bass. A sawtooth whose brightness and level fall over the values
-// before the loop (a plucked filter sweep drawn into the sample) and then hold,
-// so the ping-pong loop repeats a constant wave: cosines that peak at the loop
-// start, with signs chosen at random to keep the peak low. Note 49 sounds C-2,
-// two octaves below the written note.
+// --- 8: bass. A round tone, three times as strong in its fundamental as a
+// sawtooth and hollow (the even harmonics at 0.3), whose brightness falls over
+// the values before the loop (a light pluck drawn into the sample) while its
+// level settles to 0.8 and then holds, so the note keeps its weight for as long
+// as it lasts and the ping-pong loop repeats a constant wave: cosines that peak
+// at the loop start, with signs chosen at random to keep the peak low. With the
+// even harmonics soft, the strong partials lie two fundamentals apart: in a
+// window as short as a row, partials one fundamental apart share their bins
+// and swell and fade against each other, so a held note would seem to move.
+// Note 49 sounds C-2, two octaves below the written note.
 void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
 {
     const double base = 26 / (2.0 * (frame.sampleEnd - frame.loopStart));
@@ -291,16 +320,16 @@ void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
     for (int h = 1; h * base <= 0.42; h++) signs.push_back(Sign(noise));
     for (size_t n = 0; n < values.size(); n++) {
         double rest = n < attack ? 1.0 - n / attack : 0.0;
-        double g = rest * rest * rest;  // 1 -> 0, flat at the loop
-        double cutoff = 5.0 + 23.0 * g;
+        double g = rest * rest * rest * rest;  // 1 -> 0, flat at the loop
+        double cutoff = 3.0 + 9.0 * g;
         double sum = 0;
         for (int h = 1; h <= static_cast<int>(signs.size()); h++) {
             double q = h / cutoff;
-            double amplitude = (h == 1 ? 1.6 : 1.0) / h / std::sqrt(1 + q * q * q * q);
-            amplitude *= 1 + 0.7 * SynthExp(-(h - cutoff) * (h - cutoff) / 3.0);
+            double amplitude = (h == 1 ? 3.0 : h % 2 ? 1.0 : 0.3) / h / std::sqrt(1 + q * q * q * q);
+            amplitude *= 1 + 0.2 * SynthExp(-(h - cutoff) * (h - cutoff) / 3.0);
             sum += signs[h - 1] * amplitude * SynthCos(2 * SYNTH_PI * h * base * (n - attack));
         }
-        values[n] = sum * (0.5 + 0.5 * g) * Ramp(static_cast<double>(n), 24);
+        values[n] = sum * (0.8 + 0.2 * g) * Ramp(static_cast<double>(n), 24);
     }
     Normalise(values, 0, 0.95);
 }
@@ -309,9 +338,10 @@ void RenderBass(const SongInstrumentFrame& frame, std::vector<double>& values)
 // holds a C only two octaves above the written note (like a glockenspiel's),
 // where three partials fit below the highest frequency the sample can carry.
 // Its panning envelope sweeps each group of four notes across the stereo field.
+// The upper partials are soft and the peak 0.57: a mellow chime, not a glint.
 double BellWeight(int h)
 {
-    const double w[] = {0, 1.0, 0.32, 0.3};
+    const double w[] = {0, 1.0, 0.16, 0.1};
     return h <= 3 ? w[h] : 0.0;
 }
 
@@ -320,7 +350,7 @@ void RenderBell(const SongInstrumentFrame& frame, std::vector<double>& values)
     SynthNoise noise{1111};
     std::vector<SynthPartial> partials;
     AddLayer(partials, frame, 55, 1.0, 0.42, BellWeight, noise);
-    RenderPingPong(frame, values, partials, 0.92);
+    RenderPingPong(frame, values, partials, 0.57);
 }
 
 }  // namespace
